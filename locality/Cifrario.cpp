@@ -1,0 +1,69 @@
+#include "Cifrario.h"
+
+#include <array>
+
+namespace {
+
+// Every key byte lies in -20..3: a printable Windows-1252 character (0x20 and above)
+// shifted by such a byte can never land on 3 or 11, the stored forms of CR and LF, so
+// no record of plain text can be corrupted by the line-end mapping.
+constexpr std::array<signed char, 128> TabellaChiave = {
+    -20, 1,   -19, -13, -1,  -6,  -9,  -7,  -11, -13, -2,  -5,  -3,  -4,  -1,  -9,
+    -17, -13, 0,   -10, -11, 2,   -1,  -11, -1,  -15, -4,  -4,  -5,  -16, -8,  -5,
+    -20, -15, -12, -8,  -1,  -16, -6,  0,   3,   -5,  -7,  -6,  2,   0,   -5,  1,
+    -5,  -15, 2,   3,   -18, -15, -15, -1,  1,   -5,  -17, -17, -3,  0,   -16, -18,
+    -15, -19, -8,  -8,  2,   -13, -15, -13, -12, -10, -8,  2,   -8,  -8,  -10, 3,
+    2,   -2,  -16, -3,  -12, -18, -17, -12, -19, -5,  -8,  -15, 0,   2,   -11, -3,
+    -19, -2,  -18, -7,  -1,  -18, -3,  -14, -1,  -18, -17, 0,   -1,  -19, -5,  -17,
+    -10, -13, -6,  -14, -20, 3,   -13, -13, 0,   -8,  -11, -4,  -10, -12, 2,   2,
+};
+
+constexpr unsigned char StoredCR = 3;
+constexpr unsigned char StoredLF = 11;
+
+} // namespace
+
+int ChiaveCifrario(std::size_t posizione)
+{
+    return TabellaChiave[posizione % TabellaChiave.size()];
+}
+
+void CriptaInPosto(char *dati, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(dati[i]);
+        if (b == '\n')
+            dati[i] = static_cast<char>(StoredLF);
+        else if (b == '\r')
+            dati[i] = static_cast<char>(StoredCR);
+        else
+            dati[i] = static_cast<char>(static_cast<unsigned char>(b + ChiaveCifrario(i)));
+    }
+}
+
+void DecriptaInPosto(char *dati, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(dati[i]);
+        if (b == StoredCR)
+            dati[i] = '\r';
+        else if (b == StoredLF)
+            dati[i] = '\n';
+        else
+            dati[i] = static_cast<char>(static_cast<unsigned char>(b - ChiaveCifrario(i)));
+    }
+}
+
+std::string CriptaRecord(std::string_view chiaro)
+{
+    std::string risultato(chiaro);
+    CriptaInPosto(risultato.data(), risultato.size());
+    return risultato;
+}
+
+std::string DecriptaRecord(std::string_view cifrato)
+{
+    std::string risultato(cifrato);
+    DecriptaInPosto(risultato.data(), risultato.size());
+    return risultato;
+}

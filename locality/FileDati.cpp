@@ -1,0 +1,181 @@
+#include "FileDati.h"
+
+#include "Cifrario.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ChiudiFile
+{
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, ChiudiFile>;
+
+bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if ((x >= 'a' && x <= 'z' ? x - 32 : x) != (y >= 'a' && y <= 'z' ? y - 32 : y))
+            return false;
+    }
+    return true;
+}
+
+std::string Motivo(int errore)
+{
+    if (errore == ENOENT)
+        return "file inesistente";
+    if (errore == EACCES)
+        return "accesso negato";
+    if (errore == EISDIR)
+        return "è una cartella";
+    return std::strerror(errore);
+}
+
+ErroreFile Errore(const std::string &file, int errore, bool scrittura = false)
+{
+    ErroreFile e{file, Motivo(errore)};
+    e.scrittura = scrittura;
+    return e;
+}
+
+File Apri(const std::string &percorso, const char *modo)
+{
+    std::error_code ec;
+    if (fs::is_directory(percorso, ec)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    return File(std::fopen(percorso.c_str(), modo));
+}
+
+} // namespace
+
+std::string ErroreFile::Messaggio() const
+{
+    return std::string(scrittura ? "Impossibile scrivere il file \"" : "Impossibile leggere il file \"") +
+           file + "\": " + motivo;
+}
+
+std::string TrovaFile(const std::string &cartella, std::string_view nome)
+{
+    fs::path base(cartella);
+    std::error_code ec;
+    fs::path esatto = base / fs::path(std::string(nome));
+    if (fs::exists(esatto, ec))
+        return esatto.string();
+    for (const auto &voce : fs::directory_iterator(base.empty() ? fs::path(".") : base, ec)) {
+        if (UgualiSenzaMaiuscole(voce.path().filename().string(), nome))
+            return voce.path().string();
+    }
+    return esatto.string();
+}
+
+EsitoFile LeggiFileTabella(const std::string &percorso, std::size_t lunghezzaDati,
+                           const std::function<void(int riga, std::string_view dati)> &consegna)
+{
+    File f = Apri(percorso, "rb");
+    if (!f)
+        return Errore(percorso, errno);
+
+    const std::size_t record = lunghezzaDati + 2;
+    const std::size_t blocco = record * 100;
+    std::vector<char> buffer(blocco);
+    std::string dati(lunghezzaDati, ' ');
+    int riga = 0;
+    for (;;) {
+        const std::size_t letti = std::fread(buffer.data(), 1, blocco, f.get());
+        if (letti < blocco && std::ferror(f.get()))
+            return Errore(percorso, errno ? errno : EIO);
+        for (std::size_t s = 0; s + 1 < letti; s += record) {
+            // A trailing fragment shorter than the data characters is not a record.
+            if (s + lunghezzaDati > letti)
+                break;
+            dati.assign(buffer.data() + s, lunghezzaDati);
+            DecriptaInPosto(dati.data(), lunghezzaDati);
+            consegna(riga++, dati);
+        }
+        if (letti != blocco)
+            break;
+    }
+    return std::nullopt;
+}
+
+EsitoFile LeggiRecordStorico(const std::string &percorso, int riga, std::string &dati)
+{
+    dati.clear();
+    File f = Apri(percorso, "rb");
+    if (!f)
+        return Errore(percorso, errno);
+    if (riga < 0)
+        return std::nullopt;
+    if (std::fseek(f.get(), static_cast<long>(riga) * static_cast<long>(RecordStorico), SEEK_SET) != 0)
+        return Errore(percorso, errno);
+    char buffer[RecordStorico];
+    const std::size_t letti = std::fread(buffer, 1, RecordStorico, f.get());
+    if (letti < RecordStorico && std::ferror(f.get()))
+        return Errore(percorso, errno ? errno : EIO);
+    if (letti < DatiStorico)
+        return std::nullopt;
+    dati.assign(buffer, DatiStorico);
+    DecriptaInPosto(dati.data(), DatiStorico);
+    return std::nullopt;
+}
+
+EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazione,
+                       std::size_t blocco, Direzione direzione)
+{
+    if (blocco == 0)
+        return ErroreFile{sorgente, "lunghezza di blocco nulla"};
+    File in = Apri(sorgente, "rb");
+    if (!in)
+        return Errore(sorgente, errno);
+
+    const std::string temporaneo = destinazione + ".tmp";
+    File out = Apri(temporaneo, "wb");
+    if (!out)
+        return Errore(destinazione, errno, true);
+
+    std::vector<char> buffer(blocco);
+    auto fallito = [&](ErroreFile e) -> EsitoFile {
+        out.reset();
+        std::error_code ec;
+        fs::remove(temporaneo, ec);
+        return e;
+    };
+    for (;;) {
+        const std::size_t letti = std::fread(buffer.data(), 1, blocco, in.get());
+        if (letti < blocco && std::ferror(in.get()))
+            return fallito(Errore(sorgente, errno ? errno : EIO));
+        if (letti == 0)
+            break;
+        if (direzione == Direzione::Cripta)
+            CriptaInPosto(buffer.data(), letti);
+        else
+            DecriptaInPosto(buffer.data(), letti);
+        if (std::fwrite(buffer.data(), 1, letti, out.get()) != letti)
+            return fallito(Errore(destinazione, errno ? errno : EIO, true));
+    }
+    if (std::fflush(out.get()) != 0)
+        return fallito(Errore(destinazione, errno ? errno : EIO, true));
+    if (std::fclose(out.release()) != 0)
+        return fallito(Errore(destinazione, errno ? errno : EIO, true));
+    std::error_code ec;
+    fs::rename(temporaneo, destinazione, ec);
+    if (ec) {
+        fs::remove(temporaneo, ec);
+        return Errore(destinazione, ec.value(), true);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The scrambled data files of fixed-length records and their maintenance conversion.
+
+// Names of the three locality files in the data directory.
+inline constexpr std::string_view FileComuni = "WxDllclt0.xde";
+inline constexpr std::string_view FileStorico = "WxDllclt1.xde";
+inline constexpr std::string_view FileAggregazioni = "WxDllslap.xde";
+
+// Record lengths: data characters, and data plus the stored line end.
+inline constexpr std::size_t DatiComune = 41;
+inline constexpr std::size_t RecordComune = 43;
+inline constexpr std::size_t DatiStorico = 40;
+inline constexpr std::size_t RecordStorico = 42;
+inline constexpr std::size_t DatiAggregazione = 81;
+inline constexpr std::size_t RecordAggregazione = 83;
+
+// A file that could not be opened, read or written: which one, and why.
+struct ErroreFile
+{
+    std::string file;
+    std::string motivo;
+
+    // "Impossibile leggere il file \"<file>\": <motivo>" (or "scrivere" for a write).
+    std::string Messaggio() const;
+    bool scrittura = false;
+};
+
+using EsitoFile = std::optional<ErroreFile>; // empty: the operation succeeded
+
+// The path of `nome` inside `cartella`, matching both without regard to letter case
+// ("data" and "Data", "WxDllSlap.xde" and "WxDllslap.xde" name the same thing). When
+// nothing matches, the path as written.
+std::string TrovaFile(const std::string &cartella, std::string_view nome);
+
+// Reads a table file in blocks of 100 records of `lunghezzaDati` + 2 bytes and hands on
+// the decrypted data characters of every record with its row number (from 0, across
+// blocks). A last record without its line end is read whole; a trailing fragment shorter
+// than the data length is ignored.
+EsitoFile LeggiFileTabella(const std::string &percorso, std::size_t lunghezzaDati,
+                           const std::function<void(int riga, std::string_view dati)> &consegna);
+
+// Reads the 40 data characters of history record `riga`. A record beyond the end of the
+// file gives an empty text.
+EsitoFile LeggiRecordStorico(const std::string &percorso, int riga, std::string &dati);
+
+enum class Direzione { Cripta, Decripta };
+
+// The maintenance conversion: every block of `blocco` bytes of the source is encrypted
+// or decrypted with the key position running from 0 to `blocco` - 1 and written to the
+// target. A missing source fails before the target is touched; the target is written to
+// a temporary file beside it and renamed only once whole, so a failure never leaves a
+// half-written target.
+EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazione,
+                       std::size_t blocco, Direzione direzione);

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Velmora set-up on Debian 12: installs what is missing, builds, then either
+# starts the program (run) or runs every test (test).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config
+          qt6-base-dev qt6-base-dev-tools
+          libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
+          fonts-liberation2)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+BUILD=${VELMORA_BUILD_DIR:-build}
+WERROR=OFF
+[ "${CI:-}" = "true" ] && WERROR=ON
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=$WERROR >/dev/null
+cmake --build "$BUILD" --parallel "$(nproc)"
+
+case "${1:-run}" in
+    run)
+        exec "$BUILD/bin/velmora"
+        ;;
+    test)
+        export QT_QPA_PLATFORM=offscreen
+        ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 300
+        ;;
+    *)
+        echo "uso: $0 [run|test]" >&2
+        exit 2
+        ;;
+esac
