@@ -1,0 +1,1 @@
+// Holds the ui target's first source until the windows arrive.
