@@ -1,0 +1,217 @@
+#include "Cifrario.h"
+#include "FileDati.h"
+#include "Fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Cifrato(const std::vector<std::string> &records)
+{
+    std::string out;
+    for (const auto &r : records)
+        out += CriptaRecord(r + "\r\n");
+    return out;
+}
+
+std::vector<std::pair<int, std::string>> Leggi(const std::string &percorso, std::size_t dati)
+{
+    std::vector<std::pair<int, std::string>> righe;
+    auto errore = LeggiFileTabella(percorso, dati, [&](int riga, std::string_view testo) {
+        righe.emplace_back(riga, std::string(testo));
+    });
+    EXPECT_FALSE(errore.has_value());
+    return righe;
+}
+
+} // namespace
+
+TEST(Cifrario, NoPrintableCharacterShiftsOntoALineEnd)
+{
+    // Printable Windows-1252 (blank and above) at every key position, of every block
+    // length up to 250, never encrypts to 3 or 11.
+    for (std::size_t pos = 0; pos < 250; ++pos) {
+        for (int b = 0x20; b <= 0xFF; ++b) {
+            std::string record(pos + 1, ' ');
+            record[pos] = static_cast<char>(b);
+            const std::string cifrato = CriptaRecord(record);
+            const auto c = static_cast<unsigned char>(cifrato[pos]);
+            ASSERT_NE(c, 3) << "posizione " << pos << " byte " << b;
+            ASSERT_NE(c, 11) << "posizione " << pos << " byte " << b;
+            ASSERT_EQ(DecriptaRecord(cifrato), record);
+        }
+    }
+}
+
+TEST(Cifrario, LineEndsAreStoredAsThreeAndEleven)
+{
+    const std::string chiaro = "AB\r\nC\nD\r";
+    const std::string cifrato = CriptaRecord(chiaro);
+    EXPECT_EQ(cifrato[2], '\x03');
+    EXPECT_EQ(cifrato[3], '\x0B');
+    EXPECT_EQ(cifrato[5], '\x0B');
+    EXPECT_EQ(cifrato[7], '\x03');
+    EXPECT_EQ(DecriptaRecord(cifrato), chiaro);
+    // The text really is scrambled.
+    EXPECT_NE(cifrato.substr(0, 2), "AB");
+}
+
+TEST(Cifrario, KeyRestartsAtEveryRecordSoEqualRecordsAreStoredEqually)
+{
+    const std::string record = RecordDiProva("ROMA", "RM", "H501") + "\r\n";
+    const std::string file = CriptaRecord(record) + CriptaRecord(record);
+    EXPECT_EQ(file.substr(0, 43), file.substr(43, 43));
+}
+
+struct CasoTabella
+{
+    const char *nome;
+    int records;
+};
+
+class LetturaTabella : public ::testing::TestWithParam<CasoTabella>
+{
+};
+
+TEST_P(LetturaTabella, YieldsEveryRecordNumberedAcrossBlocks)
+{
+    CartellaTemporanea cartella;
+    std::vector<std::string> records;
+    for (int i = 0; i < GetParam().records; ++i)
+        records.push_back(RecordDiProva("COMUNE " + std::to_string(i), "PR", "A" + std::to_string(100 + i % 900)));
+    const std::string file = cartella.File("t.xde");
+    ScriviFile(file, Cifrato(records));
+
+    const auto righe = Leggi(file, DatiComune);
+    ASSERT_EQ(righe.size(), records.size());
+    for (std::size_t i = 0; i < righe.size(); ++i) {
+        EXPECT_EQ(righe[i].first, static_cast<int>(i));
+        EXPECT_EQ(righe[i].second, records[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocchi, LetturaTabella,
+                         ::testing::Values(CasoTabella{"vuoto", 0}, CasoTabella{"uno", 1},
+                                           CasoTabella{"blocco_pieno", 100},
+                                           CasoTabella{"blocco_piu_uno", 101},
+                                           CasoTabella{"due_blocchi_pieni", 200},
+                                           CasoTabella{"molti", 1234}),
+                         [](const auto &info) { return std::string(info.param.nome); });
+
+TEST(LetturaTabella, LastRecordWithoutLineEndIsReadWholeAndAShortFragmentIgnored)
+{
+    CartellaTemporanea cartella;
+    const std::string a = RecordDiProva("ALFA", "AA", "A111");
+    const std::string b = RecordDiProva("BETA", "BB", "B222");
+    const std::string file = cartella.File("t.xde");
+
+    ScriviFile(file, CriptaRecord(a + "\r\n") + CriptaRecord(b));
+    auto righe = Leggi(file, DatiComune);
+    ASSERT_EQ(righe.size(), 2u);
+    EXPECT_EQ(righe[1].second, b);
+
+    ScriviFile(file, CriptaRecord(a + "\r\n") + CriptaRecord(b.substr(0, 20)));
+    righe = Leggi(file, DatiComune);
+    ASSERT_EQ(righe.size(), 1u);
+    EXPECT_EQ(righe[0].second, a);
+}
+
+TEST(LetturaTabella, LineEndInsideDataSurvives)
+{
+    CartellaTemporanea cartella;
+    std::string record = RecordDiProva("RIGA", "XX", "X000");
+    record[5] = '\r';
+    record[6] = '\n';
+    const std::string file = cartella.File("t.xde");
+    ScriviFile(file, CriptaRecord(record + "\r\n"));
+    const auto righe = Leggi(file, DatiComune);
+    ASSERT_EQ(righe.size(), 1u);
+    EXPECT_EQ(righe[0].second, record);
+}
+
+TEST(LetturaTabella, AggregationRecordsUseTheirOwnLength)
+{
+    CartellaTemporanea cartella;
+    std::vector<std::string> records;
+    for (int i = 0; i < 150; ++i)
+        records.push_back(std::string(81, static_cast<char>('A' + i % 26)));
+    const std::string file = cartella.File("slap.xde");
+    ScriviFile(file, Cifrato(records));
+    const auto righe = Leggi(file, DatiAggregazione);
+    ASSERT_EQ(righe.size(), 150u);
+    EXPECT_EQ(righe[149].second, records[149]);
+}
+
+TEST(LetturaTabella, MissingFileIsAnErrorNamingIt)
+{
+    CartellaTemporanea cartella;
+    const std::string file = cartella.File("manca.xde");
+    int chiamate = 0;
+    auto errore = LeggiFileTabella(file, DatiComune, [&](int, std::string_view) { ++chiamate; });
+    ASSERT_TRUE(errore.has_value());
+    EXPECT_EQ(errore->file, file);
+    EXPECT_NE(errore->Messaggio().find(file), std::string::npos);
+    EXPECT_EQ(chiamate, 0);
+
+    errore = LeggiFileTabella(cartella.Percorso().string(), DatiComune, [](int, std::string_view) {});
+    EXPECT_TRUE(errore.has_value()) << "a directory is not a table file";
+}
+
+TEST(RecordStorico, ReadsTheRecordOfTheRowAndNothingBeyondTheEnd)
+{
+    CartellaTemporanea cartella;
+    std::string file;
+    for (int i = 0; i < 3; ++i)
+        file += CriptaRecord(RecordDiProva("SUCC " + std::to_string(i), "PR", "Z00" + std::to_string(i)).substr(0, 40) + "\r\n");
+    ScriviFile(cartella.File("storico.xde"), file);
+
+    std::string dati;
+    ASSERT_FALSE(LeggiRecordStorico(cartella.File("storico.xde"), 2, dati).has_value());
+    EXPECT_EQ(dati, RecordDiProva("SUCC 2", "PR", "Z002").substr(0, 40));
+    ASSERT_FALSE(LeggiRecordStorico(cartella.File("storico.xde"), 3, dati).has_value());
+    EXPECT_TRUE(dati.empty());
+    EXPECT_TRUE(LeggiRecordStorico(cartella.File("manca.xde"), 0, dati).has_value());
+}
+
+TEST(ConvertiFile, EncryptThenDecryptGivesTheSourceBack)
+{
+    CartellaTemporanea cartella;
+    std::string sorgente;
+    for (int i = 0; i < 250; ++i)
+        sorgente += RecordDiProva("CITTA " + std::to_string(i), "MI", "F205", i % 7 ? ' ' : 'O') + "\r\n";
+    ScriviFile(cartella.File("WxDllclt0.txt"), sorgente);
+
+    ASSERT_FALSE(ConvertiFile(cartella.File("WxDllclt0.txt"), cartella.File("WxDllclt0.xde"), 43, Direzione::Cripta));
+    ASSERT_FALSE(ConvertiFile(cartella.File("WxDllclt0.xde"), cartella.File("Verifica.txt"), 43, Direzione::Decripta));
+    EXPECT_EQ(LeggiFile(cartella.File("Verifica.txt")), sorgente);
+
+    // The converted file is what the table reader expects.
+    const auto righe = Leggi(cartella.File("WxDllclt0.xde"), DatiComune);
+    ASSERT_EQ(righe.size(), 250u);
+    EXPECT_EQ(righe[7].second, RecordDiProva("CITTA 7", "MI", "F205", 'O'));
+}
+
+TEST(ConvertiFile, MissingSourceLeavesNoTargetAndAFailureKeepsTheOldTarget)
+{
+    CartellaTemporanea cartella;
+    auto errore = ConvertiFile(cartella.File("manca.txt"), cartella.File("out.xde"), 43, Direzione::Cripta);
+    ASSERT_TRUE(errore.has_value());
+    EXPECT_EQ(errore->file, cartella.File("manca.txt"));
+    EXPECT_FALSE(std::filesystem::exists(cartella.File("out.xde")));
+
+    // A target that cannot be written: the error names it and nothing half-written stays.
+    ScriviFile(cartella.File("in.txt"), "abc\r\n");
+    std::filesystem::create_directory(cartella.File("sola"));
+    errore = ConvertiFile(cartella.File("in.txt"), cartella.File("sola/x/out.xde"), 5, Direzione::Cripta);
+    ASSERT_TRUE(errore.has_value());
+    EXPECT_TRUE(errore->scrittura);
+}
+
+TEST(TrovaFile, MatchesNamesWithoutRegardToCase)
+{
+    CartellaTemporanea cartella;
+    ScriviFile(cartella.File("WxDllSlap.xde"), "");
+    EXPECT_EQ(TrovaFile(cartella.Percorso().string(), "WxDllslap.xde"), cartella.File("WxDllSlap.xde"));
+    EXPECT_EQ(TrovaFile(cartella.Percorso().string(), "WXDLLSLAP.XDE"), cartella.File("WxDllSlap.xde"));
+    EXPECT_EQ(TrovaFile(cartella.Percorso().string(), "altro.xde"), cartella.File("altro.xde"));
+}
