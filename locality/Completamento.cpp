@@ -32,10 +32,11 @@ StatoLuogo Completa(const TabellaComuni &tabella, std::string_view testo, const 
         for (int riga = tabella.InizioLettera(f); riga < tabella.Righe(); ++riga) {
             const RigaComune &r = tabella.Riga(riga);
             const std::string_view nome = r.Nome();
-            const std::string_view rifilato = Rifila(nome);
             // The name followed by one blank matches the padded column, but is no name:
             // the scan goes on to a name that really continues with that blank.
-            if (a <= nome.size() && nome.substr(0, a) == s && a != rifilato.size() + 1) {
+            if (a <= nome.size() && nome.compare(0, a, s) == 0 &&
+                a != Rifila(nome).size() + 1) {
+                const std::string_view rifilato = Rifila(nome);
                 stato.riga = riga;
                 if (s == rifilato) {
                     stato.luogoScelto = true;
