@@ -1,0 +1,103 @@
+#pragma once
+
+// The code card ("tesserino"): a 338 x 216 picture on which the personal data, the code, the
+// year of issue and the user's line of text are painted. Every operation here paints into the
+// in-memory picture it is given and takes plain values, so the main window, the preferences
+// window and the tests all call the same code.
+//
+// Each text is painted over a "blanking run" first: a fixed run of capital M's painted in
+// white in the same font, at the same place, with an opaque white background. The run wipes
+// the old value; the new text is painted over the cleared area, also with an opaque white
+// background. Painting with white as the colour therefore empties the card.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+// Screen resolution class: "large" when the screen's logical resolution is above 96 pixels per
+// inch. Every font size depends on it. Large sizes are rendered as on a 120-dpi screen, normal
+// ones as on a 96-dpi screen, so the picture keeps its pixel layout on every machine.
+enum class ClasseRisoluzione { Normale, Grande };
+
+// The class of the primary screen (normal when there is none, as on a headless run).
+ClasseRisoluzione ClasseRisoluzioneSchermo();
+
+// The personal data painted on the card, as the main window's fields hold them. Surname, first
+// name and place are trimmed by the painter; the other texts are painted exactly as they are.
+struct DatiTesserino
+{
+    QString codice;      // display form: groups of 3, 3, 5 and 5 characters separated by blanks
+    QString cognome;
+    QString nome;
+    QString sesso;
+    QString luogo;
+    QString provincia;
+    QString dataNascita; // dd/mm/yyyy
+};
+
+// User-text metrics, fixed once at start-up: font size 6 points and width limit W = 270 pixels
+// at normal resolution, 5 points and 268 pixels on a large screen.
+struct MetricheTestoUtente
+{
+    int punti = 6;
+    int larghezzaMassima = 270;
+};
+MetricheTestoUtente MetricheTestoUtentePer(ClasseRisoluzione classe);
+
+// Size and position constants of the card picture.
+inline constexpr int LarghezzaTesserino = 338;
+inline constexpr int AltezzaTesserino = 216;
+inline constexpr QPoint PosizioneCodice{58, 100};
+inline constexpr QPoint PosizioneCognome{58, 124};
+inline constexpr QPoint PosizioneNome{58, 141};
+inline constexpr QPoint PosizioneSesso{298, 141};
+inline constexpr QPoint PosizioneLuogo{58, 160};
+inline constexpr QPoint PosizioneProvincia{58, 177};
+inline constexpr QPoint PosizioneDataNascita{199, 177};
+inline constexpr QPoint PosizioneAnnoEmissione{9, 192};
+inline constexpr QPoint PosizioneTestoUtente{56, 204};
+// The year of issue is always green (clGreen).
+inline constexpr QRgb ColoreAnnoEmissione = 0xFF008000;
+
+// A fresh card: the picture shipped with the program (":/card/tesserino.png"), in a format
+// QPainter can paint on (32 bits per pixel, every pixel opaque).
+QImage TesserinoVuoto();
+
+// The fonts of the card, loaded from the program's resources on first use: Arial bold at the
+// given size (a metric-compatible substitute) and the small font of the user text. Sizes are
+// in points, turned into pixels for the resolution class.
+QFont FontArialGrassetto(int punti, ClasseRisoluzione classe);
+QFont FontTestoUtente(const MetricheTestoUtente &metriche, ClasseRisoluzione classe);
+
+// Width in pixels of a user text (trailing blanks included, as given) in the user-text font.
+int LarghezzaTestoUtente(const QString &testo, const MetricheTestoUtente &metriche,
+                         ClasseRisoluzione classe);
+
+// Paints the code (Arial bold 13/11 points) in the code colour and the six data texts (Arial
+// bold 9/7 points) in the data colour, each over its blanking run. White for both colours
+// empties the data area.
+void DisegnaDatiTesserino(QImage &tesserino, const DatiTesserino &dati, QColor coloreCodice,
+                          QColor coloreDati, ClasseRisoluzione classe);
+
+// The same with the two colour texts of the settings (CFColor, AltriDatiColor), converted each
+// time. The main window hides its six personal-data fields before calling it.
+void MostraSulTesserino(QImage &tesserino, const DatiTesserino &dati, const QString &cfColor,
+                        const QString &altriDatiColor, ClasseRisoluzione classe);
+
+// Paints the user text right-aligned in the bottom band: padded on the left with blanks until
+// its width exceeds W - 5, over a white run of 34 M's (27 on a large screen) at (56, 204).
+// An empty text only clears the band.
+void DisegnaTestoUtente(QImage &tesserino, const QString &testo, QColor colore,
+                        const MetricheTestoUtente &metriche, ClasseRisoluzione classe);
+
+// The padded text that DisegnaTestoUtente paints (exposed for the preferences window and tests).
+QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &metriche,
+                             ClasseRisoluzione classe);
+
+// Paints the year of issue in green (Arial bold 12/10 points over "MMMM" at (9, 192)) and,
+// when the user text has at least one character, the user text in its colour.
+void DisegnaPiedeTesserino(QImage &tesserino, const QString &annoEmissione,
+                           const QString &testoUtente, QColor coloreTestoUtente,
+                           const MetricheTestoUtente &metriche, ClasseRisoluzione classe);
