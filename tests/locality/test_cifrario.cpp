@@ -67,6 +67,8 @@ struct CasoTabella
 {
     const char *nome;
     int records;
+
+    friend void PrintTo(const CasoTabella &c, std::ostream *os) { *os << c.nome; }
 };
 
 class LetturaTabella : public ::testing::TestWithParam<CasoTabella>

@@ -147,6 +147,8 @@ struct CasoDigitazione
     const char *provincia;
     int riga;
     bool scelto;
+
+    friend void PrintTo(const CasoDigitazione &c, std::ostream *os) { *os << c.nome; }
 };
 
 class Completamento : public ::testing::TestWithParam<CasoDigitazione>
