@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <stdexcept>
+
+#include <QString>
+
+// The program's persistent preferences: a handful of string values kept under the key
+// SOFTWARE\Velmora\Settings of an INI-format settings file. The machine-wide file is used
+// when it can be written, otherwise the per-user one (which still reads the machine-wide
+// values it does not override). Every value is a text; a missing value reads as empty.
+
+// The stored values.
+enum class Impostazione {
+    MsgAfterCopy,   // "True" or "False": message after copying
+    CFColor,        // colour text of the code on the card and in the code field
+    AltriDatiColor, // colour text of the other card data
+    UserText,       // line of text for the bottom of the card (at most 250 characters)
+    UserTextColor,  // colour text of that line
+    PercPrint,      // print percentage, digits followed by "%" ("100%")
+    ShowBanners     // "0" or "1"
+};
+
+enum class TipoImpostazione {
+    Interruttore, // "True"/"False", compared by its upper-case form with "TRUE"
+    Colore,       // a colour text (Colori.h)
+    Testo,        // free text
+    Percentuale,  // digits followed by "%"
+    Cifra         // "0" or "1"
+};
+
+// One row of the table of values: name in the store, kind of text, and the text that
+// applies when the value is missing or empty.
+struct VoceImpostazione
+{
+    Impostazione quale;
+    const char *nome;
+    TipoImpostazione tipo;
+    const char *predefinito;
+};
+
+// Every stored value, in the order of the enumeration. The only place that names them.
+inline constexpr std::array<VoceImpostazione, 7> TabellaImpostazioni{{
+    {Impostazione::MsgAfterCopy, "MsgAfterCopy", TipoImpostazione::Interruttore, "False"},
+    {Impostazione::CFColor, "CFColor", TipoImpostazione::Colore, "clBlack"},
+    {Impostazione::AltriDatiColor, "AltriDatiColor", TipoImpostazione::Colore, "clBlack"},
+    {Impostazione::UserText, "UserText", TipoImpostazione::Testo, ""},
+    {Impostazione::UserTextColor, "UserTextColor", TipoImpostazione::Colore, "clBlue"},
+    {Impostazione::PercPrint, "PercPrint", TipoImpostazione::Percentuale, ""},
+    {Impostazione::ShowBanners, "ShowBanners", TipoImpostazione::Cifra, "1"},
+}};
+
+// The key that holds the values.
+inline constexpr const char *ChiaveImpostazioni = "SOFTWARE\\Velmora\\Settings";
+
+const VoceImpostazione &VoceDi(Impostazione quale);
+QString NomeImpostazione(Impostazione quale);
+QString PredefinitoImpostazione(Impostazione quale);
+
+// Points the store at the INI file `percorso` (tests use a temporary file). An empty path
+// goes back to the normal place (machine-wide if writable, else per-user).
+void ImpostaFileImpostazioni(const QString &percorso);
+
+// The file the store currently reads and writes.
+QString FileImpostazioni();
+
+// The text of value `nome` (a name of the table, compared exactly); empty when the value or
+// the whole key is missing. Never creates anything.
+QString LeggiImpostazione(const QString &nome);
+QString LeggiImpostazione(Impostazione quale);
+
+// As LeggiImpostazione, but a missing or empty value gives the default of the table.
+QString LeggiImpostazioneOPredefinita(Impostazione quale);
+
+// A failure to write the store (no place that can be written, or the write itself failed).
+// Reaches the exception report like any other unexpected error.
+class EErroreImpostazioni : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes `testo` as value `nome`, creating the key and the file when missing, and flushes
+// it to disk. Throws EErroreImpostazioni when the file cannot be written.
+void ScriviImpostazione(const QString &nome, const QString &testo);
+void ScriviImpostazione(Impostazione quale, const QString &testo);
+
+// The texts read once at start-up and held by the main window for the whole run.
+struct ImpostazioniInMemoria
+{
+    QString msgAfterCopy;
+    QString cfColor;
+    QString altriDatiColor;
+    QString userText;
+    QString userTextColor;
+
+    // True when the message after copying is set: "TRUE" in any letter case.
+    bool MessaggioDopoCopia() const;
+};
+
+// The start-up load: reads MsgAfterCopy, CFColor, AltriDatiColor, UserText and
+// UserTextColor in this order; an empty colour text becomes its default ("clBlack",
+// "clBlack", "clBlue") in memory only.
+ImpostazioniInMemoria CaricaImpostazioni();

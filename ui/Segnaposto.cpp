@@ -1,1 +1,0 @@
-// Holds the ui target's first source until the windows arrive.

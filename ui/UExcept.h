@@ -1,0 +1,81 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+
+#include <QApplication>
+#include <QDialog>
+#include <QString>
+
+#include "Eccezioni.h"
+
+class QLabel;
+class QPushButton;
+
+// The exception report: every exception that escapes an event handler ends here, and
+// refusals of user input (EMyException) are shown here on purpose.
+//
+// Text shown, by class name: EMyException -> its message; EConvertError, EDBEditError ->
+// "I dati inseriti non sono validi"; anything else -> class name, line feed, message, two
+// line feeds, and the request to report the error with our contact.
+
+inline constexpr const char *TestoDatiNonValidi = "I dati inseriti non sono validi";
+inline constexpr const char *TestoSegnalazione =
+    " Prego segnalare errore di tipo Exception all'autore:";
+inline constexpr const char *TestoContatto =
+    " scrivete a assistenza@velmora.it indicando il messaggio qui sopra. Grazie per la "
+    "collaborazione!";
+
+// Readable (demangled) class name of the exception's dynamic type, e.g. "EMyException",
+// "std::runtime_error".
+QString NomeClasseEccezione(const std::exception &e);
+
+// The report text for an exception of class `nomeClasse` with message `messaggio`.
+QString TestoEccezione(const QString &nomeClasse, const QString &messaggio);
+
+// Shows the report for `e` modally (or hands it to the message hook of UDialog.h).
+void MostraEccezione(const std::exception &e);
+
+// Inside a catch block: reports the exception being handled, whatever its type (one that
+// does not derive from std::exception shows its class name and an empty message).
+void MostraEccezioneCorrente();
+
+class TfrmException : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmException(QWidget *parent = nullptr);
+
+    // Sets caption, text, width, button placement and help button without showing.
+    void Prepara(const QString &nomeClasse, const QString &messaggio, int helpContext);
+
+    // Prepara, then shows the window modally.
+    void MostraEccezione(const QString &nomeClasse, const QString &messaggio, int helpContext);
+
+    int HelpContext() const { return m_helpContext; }
+
+    QLabel *lblMessage;
+    QLabel *imgWarning;
+    QPushButton *btnOkExcept;
+    QPushButton *btnHelpExcept;
+
+private:
+    void btnHelpExceptClick();
+    int m_helpContext = 0;
+};
+
+// Opens the help at a context number; the help button of the report calls it. Set by the
+// part of the program that owns the help (default: nothing happens).
+void ImpostaApriGuidaContesto(std::function<void(int)> apri);
+
+// The application object of the program: reports every exception that escapes an event
+// handler through MostraEccezione, abandons that event, and goes on with the next one.
+class TApplicazione : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplicazione(int &argc, char **argv);
+    bool notify(QObject *destinatario, QEvent *evento) override;
+};
