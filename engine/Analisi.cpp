@@ -1,78 +1,648 @@
 #include "Analisi.h"
 
-// TODO: the analysis is being written; these stubs keep the callers building meanwhile.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "Omocodia.h"
+
+namespace {
+
+// --- Messages of the form checks ---
+
+constexpr std::string_view TestoVuoto = "Nessun Codice Fiscale immesso !";
+constexpr std::string_view TestoLunghezza =
+    "Il codice fiscale deve essere di 16\ncaratteri e non deve contenere spazi.";
+constexpr std::string_view TestoCaratteri = "Sono ammessi solo i \ncaratteri da 0 a 9 e \nda A a Z";
+
+// "In posizione " + p + " vi è un carattere\nspazio o vuoto non consentito." for p = 1..16,
+// built once so that the batch can hand out a view of it.
+const std::array<std::string, 16> &TestiSpazio()
+{
+    static const std::array<std::string, 16> testi = [] {
+        std::array<std::string, 16> t;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = "In posizione " + std::to_string(i + 1) +
+                   " vi \xE8 un carattere\nspazio o vuoto non consentito.";
+        return t;
+    }();
+    return testi;
+}
+
+// --- Character classes, one lookup per byte ---
+
+struct Classi
+{
+    std::array<std::int8_t, 256> cifra{};    // digit value, -1 otherwise
+    std::array<std::int8_t, 256> omocodia{}; // digit of a substitution letter, -1 otherwise
+    std::array<std::uint8_t, 256> mese{};    // month of a month letter, 0 otherwise
+    std::array<bool, 256> lettera{};         // "A".."Z"
+    std::array<bool, 256> ammesso{};         // "A".."Z" and "0".."9"
+};
+
+constexpr Classi CreaClassi()
+{
+    Classi c;
+    for (int i = 0; i < 256; ++i) {
+        c.cifra[i] = -1;
+        c.omocodia[i] = -1;
+    }
+    for (int d = 0; d < 10; ++d) {
+        c.cifra['0' + d] = static_cast<std::int8_t>(d);
+        c.ammesso['0' + d] = true;
+        c.omocodia[static_cast<unsigned char>(TabellaOmocodia[d])] = static_cast<std::int8_t>(d);
+    }
+    for (int l = 'A'; l <= 'Z'; ++l) {
+        c.lettera[l] = true;
+        c.ammesso[l] = true;
+    }
+    for (int m = 0; m < 12; ++m)
+        c.mese[static_cast<unsigned char>(TabellaMesi[m])] = static_cast<std::uint8_t>(m + 1);
+    return c;
+}
+
+constexpr Classi Classe = CreaClassi();
+
+inline int Cifra(char c)
+{
+    return Classe.cifra[static_cast<unsigned char>(c)];
+}
+
+// The digit positions (from 0) that a differentiated code may hold as letters.
+constexpr std::array<int, 7> IndiciCifre = {6, 7, 9, 10, 12, 13, 14};
+
+constexpr int Priorita(char variazione)
+{
+    switch (variazione) {
+    case ' ':
+        return 0;
+    case 'O':
+        return 1;
+    case 'P':
+        return 2;
+    case 'A':
+        return 3;
+    case 'V':
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+// --- The examination, shared by every entry point; `rigaDi` resolves a place code ---
+
+template <typename CercaRiga>
+VerdettoCF EsaminaCodice(std::string_view codice, int annoCorrente, const CercaRiga &rigaDi)
+{
+    VerdettoCF v;
+    const std::size_t n = std::min<std::size_t>(codice.size(), 16);
+    v.originale.fill(' ');
+    std::memcpy(v.originale.data(), codice.data(), n);
+    v.lavoro = v.originale;
+    const char *orig = v.originale.data();
+    char *in = v.lavoro.data();
+    std::uint16_t errori = 0;
+
+    for (int i = 0; i < 6; ++i) {
+        if (!Classe.lettera[static_cast<unsigned char>(orig[i])]) {
+            errori |= ErroreLettere;
+            break;
+        }
+    }
+
+    int sostituzioni = 0;
+    for (const int i : IndiciCifre) {
+        const int d = Classe.omocodia[static_cast<unsigned char>(in[i])];
+        if (d >= 0) {
+            in[i] = static_cast<char>('0' + d);
+            ++sostituzioni;
+        }
+    }
+    v.sostituzioni = static_cast<std::uint8_t>(sostituzioni);
+
+    const int a1 = Cifra(in[6]);
+    const int a2 = Cifra(in[7]);
+    if (a1 < 0 || a2 < 0)
+        errori |= ErroreAnno;
+
+    const int mese = Classe.mese[static_cast<unsigned char>(in[8])];
+    if (mese == 0)
+        errori |= ErroreMese;
+
+    int giorno = 0;
+    const int g1 = Cifra(in[9]);
+    const int g2 = Cifra(in[10]);
+    if (g1 >= 0 && g2 >= 0) {
+        const int d = g1 * 10 + g2;
+        if (d >= 1 && d <= 31) {
+            v.sesso = 'M';
+            giorno = d;
+        } else if (d >= 41 && d <= 71) {
+            v.sesso = 'F';
+            giorno = d - 40;
+        } else {
+            errori |= ErroreGiorno; // the sex field keeps what it held
+        }
+    } else {
+        v.sesso = ' ';
+        errori |= ErroreGiorno;
+    }
+
+    // The date text day/month/year (year as IN positions 7-8) must be a valid date; a day
+    // that could not be decoded never makes one.
+    bool dataValida = false;
+    if (mese != 0 && giorno != 0) {
+        if (a1 >= 0 && a2 >= 0) {
+            const int anno = annoCorrente / 100 * 100 + a1 * 10 + a2;
+            dataValida = anno >= 1 && anno <= 9999 && giorno <= GiorniDelMese(mese, anno);
+        } else {
+            // Year characters other than digits: read the built text as the date field would.
+            char testo[8] = {static_cast<char>('0' + giorno / 10), static_cast<char>('0' + giorno % 10),
+                             '/', static_cast<char>('0' + mese / 10),
+                             static_cast<char>('0' + mese % 10), '/', in[6], in[7]};
+            dataValida = DataValida(std::string_view(testo, 8), annoCorrente);
+        }
+    }
+    if (dataValida) {
+        v.giorno = static_cast<std::uint8_t>(giorno);
+        v.mese = static_cast<std::uint8_t>(mese);
+    } else {
+        errori |= ErroreData;
+    }
+
+    if (Cifra(in[12]) < 0 || Cifra(in[13]) < 0 || Cifra(in[14]) < 0)
+        errori |= ErroreNumeroLuogo;
+
+    v.riga = rigaDi(std::string_view(in + 11, 4));
+    if (v.riga < 0)
+        errori |= ErroreLuogo;
+
+    // Substitution letters count as themselves in the check character.
+    v.controllo = CarattereDiControllo15(orig);
+    if (in[15] != v.controllo)
+        errori |= ErroreControllo;
+
+    v.errori = errori;
+    return v;
+}
+
+// --- Report texts ---
+
+constexpr std::string_view Intestazione = " ERRORI in: ";
+
+constexpr std::string_view PrimaRigaLettere = " - I caratteri, in posizione da n\xB0"
+                                              "1 a n\xB0"
+                                              "6 ";
+constexpr std::string_view PrimaRigaAnno = " - L'Anno di Nascita, 7\xB0 e 8\xB0";
+constexpr std::string_view PrimaRigaMese = " - Il Mese di Nascita, 9\xB0 carattere";
+constexpr std::string_view PrimaRigaGiorno = " - Il Giorno di Nascita, 10\xB0 e 11\xB0";
+constexpr std::string_view PrimaRigaData = " - La Data di Nascita non \xE8";
+constexpr std::string_view PrimaRigaNumeroLuogo =
+    " - Parte della sigla della Localit\xE0 di Nascita,";
+constexpr std::string_view PrimaRigaLuogo = " - La sigla della Localit\xE0 di";
+constexpr std::string_view PrimaRigaControllo = " - Il carattere di controllo, 16\xB0";
+
+constexpr std::string_view RigheDifferenziati[] = {
+    "   L,M,N,P,Q,R,S,T,U,V nel caso",
+    "   di codici fiscali differenziati.",
+};
+
+constexpr std::string_view Rifilata(std::string_view testo)
+{
+    while (!testo.empty() && testo.front() == ' ')
+        testo.remove_prefix(1);
+    while (!testo.empty() && testo.back() == ' ')
+        testo.remove_suffix(1);
+    return testo;
+}
+
+// The first line of each error block, trimmed, in report order.
+constexpr std::string_view PrimiProblemi[] = {
+    Rifilata(PrimaRigaLettere), Rifilata(PrimaRigaAnno),        Rifilata(PrimaRigaMese),
+    Rifilata(PrimaRigaGiorno),  Rifilata(PrimaRigaData),        Rifilata(PrimaRigaNumeroLuogo),
+    Rifilata(PrimaRigaLuogo),   Rifilata(PrimaRigaControllo),
+};
+
+class Rapporto
+{
+public:
+    Rapporto(std::vector<std::string> &righe, std::string_view testoCampo)
+        : m_righe(righe), m_testoCampo(testoCampo)
+    {
+    }
+
+    // Starts an error block; the header goes before the first one only.
+    void Blocco()
+    {
+        if (m_blocchi++ == 0) {
+            Riga(std::string(Intestazione) + std::string(m_testoCampo));
+            Riga("");
+        }
+    }
+    bool PrimoBlocco() const { return m_blocchi == 1; }
+
+    void Riga(std::string riga) { m_righe.push_back(std::move(riga)); }
+    void Riga(std::string_view riga) { m_righe.emplace_back(riga); }
+    void Riga(const char *riga) { m_righe.emplace_back(riga); }
+
+private:
+    std::vector<std::string> &m_righe;
+    std::string_view m_testoCampo;
+    int m_blocchi = 0;
+};
+
+std::string Parte(const std::array<char, 16> &codice, int da, int quanti)
+{
+    return std::string(codice.data() + da - 1, static_cast<std::size_t>(quanti));
+}
+
+void ScriviRapporto(const VerdettoCF &v, std::string_view testoCampo,
+                    std::vector<std::string> &righe)
+{
+    Rapporto r(righe, testoCampo);
+    const auto &o = v.originale;
+    const auto e = v.errori;
+
+    if (e & ErroreLettere) {
+        r.Blocco();
+        r.Riga(PrimaRigaLettere);
+        r.Riga("   (" + Parte(o, 1, 6) + ") relativi a");
+        r.Riga("   cognome e nome, sono errati in quanto ");
+        r.Riga("   non possono contenere caratteri ");
+        r.Riga("   numerici");
+        r.Riga("");
+    }
+    if (e & ErroreAnno) {
+        r.Blocco();
+        r.Riga(PrimaRigaAnno);
+        r.Riga("   carattere (" + Parte(o, 7, 2) + "), \xE8 errato.");
+        r.Riga("   Sono ammessi solo caratteri");
+        r.Riga("   numerici oppure compresi tra");
+        r.Riga(RigheDifferenziati[0]);
+        r.Riga(RigheDifferenziati[1]);
+        r.Riga("");
+    }
+    if (e & ErroreMese) {
+        r.Blocco();
+        r.Riga(PrimaRigaMese);
+        r.Riga("   (" + Parte(o, 9, 1) + "), \xE8 errato.");
+        r.Riga("   Sono ammessi solo caratteri");
+        r.Riga("   alfabetici compresi tra:");
+        r.Riga("   A,B,C,D,E,H,L,M,P,R,S,T.");
+        r.Riga("");
+    }
+    if (e & ErroreGiorno) {
+        r.Blocco();
+        r.Riga(PrimaRigaGiorno);
+        r.Riga("   carattere (" + Parte(o, 10, 2) + "), \xE8 errato");
+        r.Riga("   Sono ammessi solo caratteri");
+        r.Riga("   numerici compresi nell'intervallo");
+        r.Riga("   1-31 o 41-71, oppure compresi tra ");
+        r.Riga(RigheDifferenziati[0]);
+        r.Riga(RigheDifferenziati[1]);
+        r.Riga("");
+        r.Riga(" - Il Sesso non \xE8 ricavabile.");
+        r.Riga("");
+    }
+    if (e & ErroreData) {
+        r.Blocco();
+        r.Riga(PrimaRigaData);
+        r.Riga("   ricavabile in quanto alcuni o ");
+        r.Riga("   tutti i caratteri, nelle posizioni");
+        r.Riga("   da n\xB0 7 a n\xB0 11 (" + Parte(o, 7, 5) + ")");
+        r.Riga("   sono errati");
+        r.Riga("");
+    }
+    if (e & ErroreNumeroLuogo) {
+        r.Blocco();
+        r.Riga(PrimaRigaNumeroLuogo);
+        r.Riga("   dal 13\xB0 al 15\xB0 carattere (" + Parte(o, 13, 3) + "),");
+        r.Riga("   \xE8 errata. In questa posizione ");
+        r.Riga("   sono ammessi solo caratteri");
+        r.Riga("   numerici oppure compresi tra");
+        r.Riga(RigheDifferenziati[0]);
+        r.Riga(RigheDifferenziati[1]);
+        r.Riga("");
+    }
+    if (e & ErroreLuogo) {
+        r.Blocco();
+        r.Riga(PrimaRigaLuogo);
+        r.Riga("   Nascita, dal 12\xB0 al 15\xB0 carattere (" + Parte(o, 12, 4) + "),");
+        r.Riga("   \xE8 inesistente.");
+        r.Riga("");
+    }
+    if (e & ErroreControllo) {
+        r.Blocco();
+        r.Riga(PrimaRigaControllo);
+        const std::string carattere = Parte(o, 16, 1);
+        if (o[15] == ' ')
+            r.Riga("   carattere (" + carattere + "), \xE8 mancante.");
+        else
+            r.Riga("   carattere (" + carattere + "), \xE8 errato.");
+        r.Riga("   Sono ammessi solo caratteri");
+        r.Riga("   alfabetici.");
+        if (r.PrimoBlocco()) {
+            r.Riga(std::string("   Dovrebbe essere: ") + v.controllo);
+        } else {
+            r.Riga("   Se non vi fossero stati errori,");
+            r.Riga(std::string("   sarebbe dovuto essere: ") + v.controllo);
+        }
+        r.Riga("");
+    }
+
+    if (v.sostituzioni == 0)
+        return;
+    r.Riga(" Informazioni: ");
+    r.Riga("");
+    r.Riga(" - Il Codice Fiscale " + std::string(testoCampo));
+    if (e != 0) {
+        r.Riga("   seppur errato, presenta alcune");
+        r.Riga("   caratteristiche di un codice ");
+        r.Riga("   fiscale differenziato. ");
+        r.Riga("   I codici differenziati vengono");
+        r.Riga("   rilasciati dal Ministero delle ");
+        r.Riga("   Finanze quando una stessa espressione");
+        r.Riga("   alfanumerica risulta comune a due");
+        r.Riga("   o pi\xF9 soggetti (DM 23/12/1976 art.6).");
+    } else {
+        r.Riga("   \xE8 differenziato.");
+        r.Riga("   Questi codici vengono");
+        r.Riga("   rilasciati dal Ministero delle ");
+        r.Riga("   Finanze quando il codice fiscale ");
+        r.Riga("   ricavato dai dati di una persona");
+        r.Riga("   risulta gi\xE0 assegnato ad altro");
+        r.Riga("   soggetto avente dati anagrafici");
+        r.Riga("   uguali o molto simili");
+        r.Riga("   (DM 23/12/1976 art.6).");
+    }
+    r.Riga("");
+}
+
+// Letter placeholders of a name field: ..B..N..C..
+std::string Segnaposto(const char *lettere)
+{
+    std::string testo = "..";
+    for (int i = 0; i < 3; ++i) {
+        testo += lettere[i];
+        testo += "..";
+    }
+    return testo;
+}
+
+std::string_view Sottotesto(std::string_view testo, std::size_t da, std::size_t quanti)
+{
+    return da < testo.size() ? testo.substr(da, quanti) : std::string_view{};
+}
+
+int CercaRigaTabella(const TabellaComuni &tabella, std::string_view sigla)
+{
+    return ScegliRigaSigla(tabella, tabella.CercaPerSigla(sigla));
+}
+
+bool SiglaDiretta(std::string_view sigla)
+{
+    return sigla.size() == 4 && Classe.lettera[static_cast<unsigned char>(sigla[0])] &&
+           Cifra(sigla[1]) >= 0 && Cifra(sigla[2]) >= 0 && Cifra(sigla[3]) >= 0;
+}
+
+std::size_t IndiceDiretto(std::string_view sigla)
+{
+    return static_cast<std::size_t>((sigla[0] - 'A') * 1000 + Cifra(sigla[1]) * 100 +
+                                    Cifra(sigla[2]) * 10 + Cifra(sigla[3]));
+}
+
+} // namespace
+
+// --- Form checks ---
 
 std::string_view EsitoForma::Messaggio() const
 {
+    switch (errore) {
+    case ErroreForma::Nessuno:
+        return {};
+    case ErroreForma::Vuoto:
+        return TestoVuoto;
+    case ErroreForma::Spazio:
+        return TestiSpazio()[static_cast<std::size_t>(std::clamp(posizione, 1, 16) - 1)];
+    case ErroreForma::Lunghezza:
+        return TestoLunghezza;
+    case ErroreForma::Caratteri:
+        return TestoCaratteri;
+    }
     return {};
 }
 
-EsitoForma ControllaFormaCF(std::string_view)
+EsitoForma ControllaFormaCF(std::string_view testo)
 {
-    return {};
+    EsitoForma esito;
+    if (Rifila(testo).empty()) {
+        esito.errore = ErroreForma::Vuoto;
+    } else if (testo.size() > 16) {
+        esito.errore = ErroreForma::Lunghezza;
+    } else if (const auto spazio = testo.find(' '); spazio != std::string_view::npos) {
+        esito.errore = ErroreForma::Spazio;
+        esito.posizione = static_cast<int>(spazio) + 1;
+    } else if (testo.size() < 16) {
+        esito.errore = ErroreForma::Lunghezza;
+    } else {
+        for (const char c : testo) {
+            if (!Classe.ammesso[static_cast<unsigned char>(c)]) {
+                esito.errore = ErroreForma::Caratteri;
+                break;
+            }
+        }
+    }
+    return esito;
 }
 
-int ScegliRigaSigla(const TabellaComuni &, std::span<const VoceIndiceSigla>)
+// --- Place resolution ---
+
+int ScegliRigaSigla(const TabellaComuni &tabella, std::span<const VoceIndiceSigla> candidati)
 {
-    return -1;
+    int scelta = -1;
+    int migliore = 5;
+    for (const auto &voce : candidati) {
+        const int p = Priorita(tabella.Riga(voce.riga).Variazione());
+        if (p >= 0 && p < migliore) {
+            migliore = p;
+            scelta = voce.riga;
+            if (p == 0)
+                break;
+        }
+    }
+    return scelta;
 }
 
-LocalitaScelta CercaSiglaLocalita(const TabellaComuni &, std::string_view)
+namespace {
+
+LocalitaScelta Localita(const TabellaComuni &tabella, int riga)
 {
-    return {};
+    LocalitaScelta scelta;
+    if (riga < 0)
+        return scelta;
+    const RigaComune &r = tabella.Riga(riga);
+    scelta.riga = riga;
+    scelta.variazione = r.Variazione();
+    // Rows flagged "O" or "V" show their own name and province too: the table holds no
+    // other name for them.
+    scelta.luogo = std::string(Rifila(r.Nome()));
+    scelta.provincia = std::string(Rifila(r.Provincia()));
+    return scelta;
 }
 
-LocalitaScelta CercaSiglaLocalitaArchivio(const TabellaComuni &, std::string_view)
+} // namespace
+
+LocalitaScelta CercaSiglaLocalita(const TabellaComuni &tabella, std::string_view sigla)
 {
-    return {};
+    return Localita(tabella, CercaRigaTabella(tabella, sigla));
 }
+
+LocalitaScelta CercaSiglaLocalitaArchivio(const TabellaComuni &tabella, std::string_view sigla)
+{
+    LocalitaScelta scelta = CercaSiglaLocalita(tabella, sigla);
+    scelta.dettagli = scelta.Trovata() && (scelta.variazione == 'P' || scelta.variazione == 'A' ||
+                                           scelta.variazione == 'V');
+    return scelta;
+}
+
+// --- Verdict and full analysis ---
 
 std::string VerdettoCF::Data() const
 {
-    return {};
+    if (errori & ErroreData)
+        return {};
+    return {static_cast<char>('0' + giorno / 10),
+            static_cast<char>('0' + giorno % 10),
+            '/',
+            static_cast<char>('0' + mese / 10),
+            static_cast<char>('0' + mese % 10),
+            '/',
+            lavoro[6],
+            lavoro[7]};
 }
 
-RisultatoAnalisi AnalizzaCF(std::string_view, std::string_view, bool, const TabellaComuni &, int)
+VerdettoCF EsaminaCF(std::string_view codice, const TabellaComuni &tabella, int annoCorrente)
 {
-    return {};
+    return EsaminaCodice(codice, annoCorrente,
+                   [&](std::string_view sigla) { return CercaRigaTabella(tabella, sigla); });
 }
 
-VerdettoCF EsaminaCF(std::string_view, const TabellaComuni &, int)
+RisultatoAnalisi CompilaRisultato(const VerdettoCF &v, std::string_view testoCampo,
+                                  bool richiamato, const TabellaComuni &tabella)
 {
-    return {};
+    RisultatoAnalisi r;
+    r.valido = v.Valido();
+    r.sostituzioni = v.sostituzioni;
+    r.dettagliDisponibili = !v.Valido() || v.sostituzioni > 0;
+    r.luogoNoto = v.riga >= 0;
+    r.infoLuogoInSospeso = true;
+    ScriviRapporto(v, testoCampo, r.rapporto);
+
+    const char *in = v.lavoro.data();
+    r.etichetta.reserve(19);
+    r.etichetta.append(in, 3);
+    r.etichetta += ' ';
+    r.etichetta.append(in + 3, 3);
+    r.etichetta += ' ';
+    r.etichetta += Sottotesto(testoCampo, 6, 5);
+    r.etichetta += ' ';
+    r.etichetta += Sottotesto(testoCampo, 11, 5);
+
+    if (!richiamato) {
+        r.cognome = Segnaposto(in);
+        r.nome = Segnaposto(in + 3);
+    }
+    if (v.sesso == 'M' || v.sesso == 'F')
+        r.sesso = std::string(1, v.sesso);
+    else if (v.sesso == ' ')
+        r.sesso = std::string();
+    r.data = v.Data();
+
+    const LocalitaScelta luogo = Localita(tabella, v.riga);
+    r.riga = luogo.riga;
+    r.variazione = luogo.variazione;
+    r.luogo = luogo.luogo;
+    r.provincia = luogo.provincia;
+    return r;
 }
 
-RisultatoAnalisi CompilaRisultato(const VerdettoCF &, std::string_view, bool, const TabellaComuni &)
+RisultatoAnalisi AnalizzaCF(std::string_view codice, std::string_view testoCampo, bool richiamato,
+                            const TabellaComuni &tabella, int annoCorrente)
 {
-    return {};
+    return CompilaRisultato(EsaminaCF(codice, tabella, annoCorrente), testoCampo, richiamato,
+                            tabella);
 }
 
-std::string_view PrimoProblema(const VerdettoCF &)
+std::string_view PrimoProblema(const VerdettoCF &verdetto)
 {
-    return {};
+    if (verdetto.errori == 0)
+        return {};
+    const int primo = std::countr_zero(static_cast<unsigned>(verdetto.errori));
+    return PrimiProblemi[primo];
 }
+
+// --- Batch ---
 
 AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
-    : m_tabella(tabella), m_anno(annoCorrente)
+    : m_tabella(tabella), m_anno(annoCorrente), m_righe(26 * 1000, -1)
 {
+    // Every code the index holds is resolved once, exactly as a single lookup would.
+    const auto &indice = tabella.IndiceSigle();
+    for (std::size_t i = 0; i < indice.size(); ++i) {
+        const std::string_view sigla(indice[i].sigla.data(), 4);
+        if (i > 0 && std::string_view(indice[i - 1].sigla.data(), 4) == sigla)
+            continue;
+        if (SiglaDiretta(sigla))
+            m_righe[IndiceDiretto(sigla)] = CercaRigaTabella(tabella, sigla);
+    }
 }
 
-int AnalizzatoreCF::RigaSigla(std::string_view) const
+int AnalizzatoreCF::RigaSigla(std::string_view sigla) const
 {
-    return -1;
+    if (SiglaDiretta(sigla))
+        return m_righe[IndiceDiretto(sigla)];
+    return CercaRigaTabella(m_tabella, sigla);
 }
 
-VerdettoCF AnalizzatoreCF::Esamina(std::string_view) const
+VerdettoCF AnalizzatoreCF::Esamina(std::string_view codice) const
 {
-    return {};
+    return EsaminaCodice(codice, m_anno, [this](std::string_view sigla) { return RigaSigla(sigla); });
 }
 
-RisultatoAnalisi AnalizzatoreCF::Analizza(std::string_view, std::string_view, bool) const
+RisultatoAnalisi AnalizzatoreCF::Analizza(std::string_view codice, std::string_view testoCampo,
+                                          bool richiamato) const
 {
-    return {};
+    return CompilaRisultato(Esamina(codice), testoCampo, richiamato, m_tabella);
 }
 
-EsitoRapido AnalizzatoreCF::Verifica(std::string_view) const
+EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
 {
-    return {};
+    EsitoRapido esito;
+    const EsitoForma forma = ControllaFormaCF(testo);
+    if (!forma.Corretto()) {
+        esito.problema = forma.Messaggio();
+        return esito;
+    }
+    const VerdettoCF v = Esamina(testo);
+    esito.valido = v.Valido();
+    if (v.sesso == 'M' || v.sesso == 'F')
+        esito.sesso = v.sesso;
+    if (!(v.errori & ErroreData)) {
+        esito.data = {static_cast<char>('0' + v.giorno / 10),
+                      static_cast<char>('0' + v.giorno % 10),
+                      '/',
+                      static_cast<char>('0' + v.mese / 10),
+                      static_cast<char>('0' + v.mese % 10),
+                      '/',
+                      v.lavoro[6],
+                      v.lavoro[7]};
+        esito.lunghezzaData = 8;
+    }
+    if (v.riga >= 0) {
+        const RigaComune &r = m_tabella.Riga(v.riga);
+        esito.luogo = Rifila(r.Nome());
+        esito.provincia = Rifila(r.Provincia());
+    }
+    esito.problema = PrimoProblema(v);
+    return esito;
 }

@@ -120,52 +120,6 @@ EsitoCalcolo Rifiuto(RifiutoCalcolo rifiuto, CampoCalcolo fuoco, int altezza)
 
 } // namespace
 
-const std::array<VoceControllo, 36> TabellaDispari = {{
-    {'0', 1},  {'1', 0},  {'2', 5},  {'3', 7},  {'4', 9},  {'5', 13}, {'6', 15}, {'7', 17},
-    {'8', 19}, {'9', 21}, {'A', 1},  {'B', 0},  {'C', 5},  {'D', 7},  {'E', 9},  {'F', 13},
-    {'G', 15}, {'H', 17}, {'I', 19}, {'J', 21}, {'K', 2},  {'L', 4},  {'M', 18}, {'N', 20},
-    {'O', 11}, {'P', 3},  {'Q', 6},  {'R', 8},  {'S', 12}, {'T', 14}, {'U', 16}, {'V', 10},
-    {'W', 22}, {'X', 25}, {'Y', 24}, {'Z', 23},
-}};
-
-const std::array<VoceControllo, 36> TabellaPari = {{
-    {'0', 0},  {'1', 1},  {'2', 2},  {'3', 3},  {'4', 4},  {'5', 5},  {'6', 6},  {'7', 7},
-    {'8', 8},  {'9', 9},  {'A', 0},  {'B', 1},  {'C', 2},  {'D', 3},  {'E', 4},  {'F', 5},
-    {'G', 6},  {'H', 7},  {'I', 8},  {'J', 9},  {'K', 10}, {'L', 11}, {'M', 12}, {'N', 13},
-    {'O', 14}, {'P', 15}, {'Q', 16}, {'R', 17}, {'S', 18}, {'T', 19}, {'U', 20}, {'V', 21},
-    {'W', 22}, {'X', 23}, {'Y', 24}, {'Z', 25},
-}};
-
-namespace {
-
-// The two tables spread over every byte value, so one lookup per character suffices.
-struct TabellaRapida
-{
-    std::array<std::uint8_t, 256> valore{};
-};
-
-TabellaRapida Espandi(const std::array<VoceControllo, 36> &tabella)
-{
-    TabellaRapida r;
-    for (const auto &voce : tabella)
-        r.valore[static_cast<unsigned char>(voce.chiave)] += static_cast<std::uint8_t>(voce.valore);
-    return r;
-}
-
-const TabellaRapida &DispariRapida()
-{
-    static const TabellaRapida tabella = Espandi(TabellaDispari);
-    return tabella;
-}
-
-const TabellaRapida &PariRapida()
-{
-    static const TabellaRapida tabella = Espandi(TabellaPari);
-    return tabella;
-}
-
-} // namespace
-
 int MeseDaLettera(char lettera)
 {
     for (std::size_t i = 0; i < TabellaMesi.size(); ++i) {
@@ -177,8 +131,8 @@ int MeseDaLettera(char lettera)
 
 char CarattereDiControllo(std::string_view testo)
 {
-    const auto &dispari = DispariRapida().valore;
-    const auto &pari = PariRapida().valore;
+    const auto &dispari = ValoriDispari.valore;
+    const auto &pari = ValoriPari.valore;
     int somma = 0;
     const std::size_t fine = std::min<std::size_t>(testo.size(), 15);
     for (std::size_t i = 0; i < fine; ++i) {

@@ -35,8 +35,47 @@ struct VoceControllo
     char chiave;
     int valore;
 };
-extern const std::array<VoceControllo, 36> TabellaDispari;
-extern const std::array<VoceControllo, 36> TabellaPari;
+inline constexpr std::array<VoceControllo, 36> TabellaDispari = {{
+    {'0', 1},  {'1', 0},  {'2', 5},  {'3', 7},  {'4', 9},  {'5', 13}, {'6', 15}, {'7', 17},
+    {'8', 19}, {'9', 21}, {'A', 1},  {'B', 0},  {'C', 5},  {'D', 7},  {'E', 9},  {'F', 13},
+    {'G', 15}, {'H', 17}, {'I', 19}, {'J', 21}, {'K', 2},  {'L', 4},  {'M', 18}, {'N', 20},
+    {'O', 11}, {'P', 3},  {'Q', 6},  {'R', 8},  {'S', 12}, {'T', 14}, {'U', 16}, {'V', 10},
+    {'W', 22}, {'X', 25}, {'Y', 24}, {'Z', 23},
+}};
+inline constexpr std::array<VoceControllo, 36> TabellaPari = {{
+    {'0', 0},  {'1', 1},  {'2', 2},  {'3', 3},  {'4', 4},  {'5', 5},  {'6', 6},  {'7', 7},
+    {'8', 8},  {'9', 9},  {'A', 0},  {'B', 1},  {'C', 2},  {'D', 3},  {'E', 4},  {'F', 5},
+    {'G', 6},  {'H', 7},  {'I', 8},  {'J', 9},  {'K', 10}, {'L', 11}, {'M', 12}, {'N', 13},
+    {'O', 14}, {'P', 15}, {'Q', 16}, {'R', 17}, {'S', 18}, {'T', 19}, {'U', 20}, {'V', 21},
+    {'W', 22}, {'X', 23}, {'Y', 24}, {'Z', 25},
+}};
+
+// Both tables spread over every byte value: the sum of the values of the rows whose key is
+// the byte (0 for a byte that matches no row), so that one lookup per character suffices.
+struct ValoriControllo
+{
+    std::array<int, 256> valore{};
+};
+constexpr ValoriControllo EspandiControllo(const std::array<VoceControllo, 36> &tabella)
+{
+    ValoriControllo r;
+    for (const auto &voce : tabella)
+        r.valore[static_cast<unsigned char>(voce.chiave)] += voce.valore;
+    return r;
+}
+inline constexpr ValoriControllo ValoriDispari = EspandiControllo(TabellaDispari);
+inline constexpr ValoriControllo ValoriPari = EspandiControllo(TabellaPari);
+
+// The check character of the first 15 characters at `p` (all present).
+inline char CarattereDiControllo15(const char *p)
+{
+    int somma = 0;
+    for (int i = 0; i < 15; i += 2)
+        somma += ValoriDispari.valore[static_cast<unsigned char>(p[i])];
+    for (int i = 1; i < 15; i += 2)
+        somma += ValoriPari.valore[static_cast<unsigned char>(p[i])];
+    return static_cast<char>('A' + somma % 26);
+}
 
 // Month number (1..12) of a month letter; 0 for any other character.
 int MeseDaLettera(char lettera);
