@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "Colori.h"
+
 namespace {
 
 // Pixels per inch at which points are turned into pixels for each resolution class.
@@ -55,7 +57,7 @@ const FamiglieCard &Famiglie()
         f.arial = CaricaFamiglia(QStringLiteral(":/fonts/LiberationSans-Bold.ttf"),
                                  QStringLiteral("Arial"));
         CaricaFamiglia(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"), QString());
-        f.piccolo = CaricaFamiglia(QStringLiteral(":/fonts/AtariSmall.ttf"),
+        f.piccolo = CaricaFamiglia(QStringLiteral(":/fonts/VelmoraSmall.ttf"),
                                    QStringLiteral("Small Fonts"));
         return f;
     }();
@@ -112,34 +114,6 @@ QImage FormatoDisegnabile(QImage immagine)
     return immagine;
 }
 
-// TODO: replace with the settings library's colour-text reader once it is in the tree.
-QColor ColoreDaTesto(const QString &testo)
-{
-    static const struct
-    {
-        const char *nome;
-        QRgb bgr;
-    } nomi[] = {{"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},
-                {"clOlive", 0x008080},  {"clNavy", 0x800000},   {"clPurple", 0x800080},
-                {"clTeal", 0x808000},   {"clGray", 0x808080},   {"clSilver", 0xC0C0C0},
-                {"clRed", 0x0000FF},    {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
-                {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},
-                {"clWhite", 0xFFFFFF}};
-    QRgb bgr = 0;
-    bool trovato = false;
-    for (const auto &n : nomi) {
-        if (testo.compare(QLatin1String(n.nome), Qt::CaseInsensitive) == 0) {
-            bgr = n.bgr;
-            trovato = true;
-        }
-    }
-    if (!trovato && testo.startsWith(QLatin1Char('$')))
-        bgr = testo.mid(1).toUInt(nullptr, 16);
-    else if (!trovato)
-        bgr = testo.toUInt();
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
 } // namespace
 
 ClasseRisoluzione ClasseRisoluzioneSchermo()
@@ -175,15 +149,18 @@ QFont FontArialGrassetto(int punti, ClasseRisoluzione classe)
     return FontCard(Famiglie().arial, PuntiInPixel(punti, classe), true);
 }
 
-QFont FontTestoUtente(const MetricheTestoUtente &metriche, ClasseRisoluzione classe)
+QFont FontTestoUtente(const MetricheTestoUtente &metriche)
 {
-    return FontCard(Famiglie().piccolo, PuntiInPixel(metriche.punti, classe), false);
+    // The small font comes in two sizes, as a raster font does: 8 pixels for the 6 points of a
+    // normal screen, 10 pixels for the 5 points of a large one. Its M is one em wide, so the
+    // blanking run of the band (34 or 27 M's) reaches past the right end of any user text.
+    const int pixel = metriche.punti <= 5 ? 10 : 8;
+    return FontCard(Famiglie().piccolo, pixel, false);
 }
 
-int LarghezzaTestoUtente(const QString &testo, const MetricheTestoUtente &metriche,
-                         ClasseRisoluzione classe)
+int LarghezzaTestoUtente(const QString &testo, const MetricheTestoUtente &metriche)
 {
-    return QFontMetrics(FontTestoUtente(metriche, classe)).horizontalAdvance(testo);
+    return QFontMetrics(FontTestoUtente(metriche)).horizontalAdvance(testo);
 }
 
 void DisegnaDatiTesserino(QImage &tesserino, const DatiTesserino &dati, QColor coloreCodice,
@@ -216,14 +193,16 @@ void DisegnaDatiTesserino(QImage &tesserino, const DatiTesserino &dati, QColor c
 void MostraSulTesserino(QImage &tesserino, const DatiTesserino &dati, const QString &cfColor,
                         const QString &altriDatiColor, ClasseRisoluzione classe)
 {
-    DisegnaDatiTesserino(tesserino, dati, ColoreDaTesto(cfColor), ColoreDaTesto(altriDatiColor),
+    DisegnaDatiTesserino(tesserino, dati,
+                         QColorDaColore(ColoreImpostazione(Impostazione::CFColor, cfColor)),
+                         QColorDaColore(ColoreImpostazione(Impostazione::AltriDatiColor,
+                                                           altriDatiColor)),
                          classe);
 }
 
-QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &metriche,
-                             ClasseRisoluzione classe)
+QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &metriche)
 {
-    const QFontMetrics metrica(FontTestoUtente(metriche, classe));
+    const QFontMetrics metrica(FontTestoUtente(metriche));
     const int limite = metriche.larghezzaMassima - 5;
     QString riempimento;
     // The width is tested before a blank is added: the result is the first padding whose
@@ -239,10 +218,10 @@ QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &me
 void DisegnaTestoUtente(QImage &tesserino, const QString &testo, QColor colore,
                         const MetricheTestoUtente &metriche, ClasseRisoluzione classe)
 {
-    const QString allineato = TestoUtenteAllineato(testo, metriche, classe);
+    const QString allineato = TestoUtenteAllineato(testo, metriche);
     QPainter pittore(&tesserino);
     PreparaPittore(pittore);
-    pittore.setFont(FontTestoUtente(metriche, classe));
+    pittore.setFont(FontTestoUtente(metriche));
     DisegnaCampo(pittore, PosizioneTestoUtente, RunTestoUtente[Indice(classe)], allineato,
                  colore);
 }

@@ -66,14 +66,13 @@ inline constexpr QRgb ColoreAnnoEmissione = 0xFF008000;
 QImage TesserinoVuoto();
 
 // The fonts of the card, loaded from the program's resources on first use: Arial bold at the
-// given size (a metric-compatible substitute) and the small font of the user text. Sizes are
-// in points, turned into pixels for the resolution class.
+// given size in points (a metric-compatible substitute), turned into pixels for the resolution
+// class, and the small font of the user text at the size fixed at start-up.
 QFont FontArialGrassetto(int punti, ClasseRisoluzione classe);
-QFont FontTestoUtente(const MetricheTestoUtente &metriche, ClasseRisoluzione classe);
+QFont FontTestoUtente(const MetricheTestoUtente &metriche);
 
 // Width in pixels of a user text (trailing blanks included, as given) in the user-text font.
-int LarghezzaTestoUtente(const QString &testo, const MetricheTestoUtente &metriche,
-                         ClasseRisoluzione classe);
+int LarghezzaTestoUtente(const QString &testo, const MetricheTestoUtente &metriche);
 
 // Paints the code (Arial bold 13/11 points) in the code colour and the six data texts (Arial
 // bold 9/7 points) in the data colour, each over its blanking run. White for both colours
@@ -88,13 +87,13 @@ void MostraSulTesserino(QImage &tesserino, const DatiTesserino &dati, const QStr
 
 // Paints the user text right-aligned in the bottom band: padded on the left with blanks until
 // its width exceeds W - 5, over a white run of 34 M's (27 on a large screen) at (56, 204).
-// An empty text only clears the band.
+// An empty text only clears the band. Font size and W come from the start-up metrics; the
+// run length from the current resolution class.
 void DisegnaTestoUtente(QImage &tesserino, const QString &testo, QColor colore,
                         const MetricheTestoUtente &metriche, ClasseRisoluzione classe);
 
 // The padded text that DisegnaTestoUtente paints (exposed for the preferences window and tests).
-QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &metriche,
-                             ClasseRisoluzione classe);
+QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &metriche);
 
 // Paints the year of issue in green (Arial bold 12/10 points over "MMMM" at (9, 192)) and,
 // when the user text has at least one character, the user text in its colour.
