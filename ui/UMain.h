@@ -1,0 +1,392 @@
+#pragma once
+
+// The main window: the whole working surface of the program.
+//
+// Flow of a job:
+//   entry fields (surname, name, sex, date, place with its locality list)
+//     -> engine (Calcola for a computation, AnalizzaCF for a check)
+//     -> report lines (kept for the details window) and the refusal messages (MostraEccezione)
+//     -> ImpostaStato (the one place that rearranges the window for a job)
+//     -> card (the data painted on the card picture, the entry fields hidden).
+// The place field completes against the municipality table on every change (Completa); the
+// list's current row is the chosen place.
+
+#include <QAbstractTableModel>
+#include <QCursor>
+#include <QDateTime>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "Banner.h"
+#include "TabellaLocalita.h"
+#include "Tesserino.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QListWidget;
+
+// The application title; the window caption and the version text come from it.
+inline const QString TitoloApplicazione = QStringLiteral("Velmora 5.00");
+
+// What the main window takes from outside: where the program and its data live, the settings
+// store and the clock. Tests hand in a temporary data directory, a temporary store and a
+// fixed clock; the program hands in the directory beside the executable.
+struct AmbienteMain
+{
+    QString cartellaProgramma;           // directory of the program file
+    QString cartellaDati;                // empty: cartellaProgramma + "/data"
+    QString cartellaBanner;              // empty: cartellaProgramma + "/Banners"
+    QString fileImpostazioni;            // empty: the program's own settings store
+    std::function<QDateTime()> orologio; // empty: the system clock
+};
+
+// An entry field that reports its focus, clicks, double clicks and the Down arrow, so that the
+// window can react after the field has done its own work.
+class TCampo : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TCampo(QWidget *parent = nullptr);
+    // Forces upper case as typed (the fields of the personal data and of the code).
+    void ImpostaMaiuscolo(bool maiuscolo);
+
+signals:
+    void Entrato();
+    void Uscito();
+    void Cliccato();
+    void DoppioClic();
+    void TastoGiu();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// The municipality table as the locality list shows it: four text columns (name as stored,
+// province, place code, change flag), read from the table on demand.
+class ModelloComuni : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ModelloComuni(const TabellaComuni &tabella, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    // Call after the table has been (re)loaded.
+    void Ricarica();
+
+private:
+    const TabellaComuni &m_tabella;
+};
+
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum class Stato {
+        Calcolo,          // compute mode
+        Controllo,        // check mode
+        RisultatoCalcolo, // computed result on the card
+        PromptPartitaIVA, // input box prepared for the VAT number
+        PromptStampa,     // input box prepared for the print percentage
+        PromptAnno,       // input box prepared for the year of issue
+        NonValido,        // invalid mark
+        Valido,           // valid mark
+    };
+    enum class Lavoro { Nessuno, Calcolo, Controllo };
+    enum class ScopoInput { PartitaIVA, PercentualeStampa, AnnoEmissione };
+
+    explicit TfrmMain(const AmbienteMain &ambiente = {}, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    void ImpostaStato(Stato stato);
+    void PulisciCampi();
+
+    // Commands (each runs to its end; a refused input is shown by the exception report).
+    void btnCalcolaClick();
+    void btnControllaClick();
+    void btnNuovoClick();
+    void btnRinunciaContClick();
+    void btnContinuaCalcClick();
+    void btnContinuaContClick();
+    void btnOmocodiaClick();
+    void mnuCalcolaCFClick();
+    void mnuControllaCFClick();
+    void mnuCopiaClick();
+    void mnuCopiaImmagineClick();
+    void mnuIncollaClick();
+    void mnuAnnoEmissioneClick();
+    void mnuStampaCFClick();
+    void mnuImpostaStampanteClick();
+    void mnuEsciClick();
+    void mnuVediClick();
+    void mnuSalvaClick();
+    void mnuCheckPIVAClick();
+    void mnuPreferenzeClick();
+    void mnuMusicClick();
+    void mnuHelpClick();
+    void mnuWebSiteClick();
+    void mnuMailBoxClick();
+    void mnuMailingListIscrClick();
+    void mnuMailingListCancClick();
+    void mnuAboutClick();
+    void mnuBannersClick();
+    void spbTipClick();
+    void spbbtnDettagliClick();
+    void spbAvvisoClick();
+    void spbValidoClick();
+    void spbNonValidoClick();
+    void spbPrevClick();
+    void spbNextClick();
+
+    // Field and list events.
+    void edtSessoChange();
+    void edtSessoEnter();
+    void ClickOnEdit(QWidget *sorgente);
+    void edtLuogoDiNascitaEnter();
+    void edtLuogoDiNascitaChange();
+    void edtLuogoDiNascitaKeyDown();
+    void edtLuogoDiNascitaDblClick();
+    void edmDataNascitaEnter();
+    void edmCodiceFiscaleChange();
+    void stgLCLTEnter();
+    void stgLCLTExit();
+    void stgLCLTDblClick();
+    void OnTimerNow();
+    void FormActivate();
+
+    // The place-field operations shared with the commands.
+    void MostraLista();
+    void NascondiLista();
+    void ConfermaRigaCorrente();
+    void DisponibilitaDettagli(char flag);
+
+    // What the other windows and the tests read.
+    bool LuogoScelto() const { return m_luogoScelto; }
+    bool DettagliDisponibili() const { return m_dettagliDisponibili; }
+    bool LuogoNoto() const { return m_luogoNoto; }
+    bool InfoLuogoInSospeso() const { return m_infoLuogoInSospeso; }
+    bool Richiamato() const { return m_richiamato; }
+    void ImpostaRichiamato(bool richiamato) { m_richiamato = richiamato; }
+    int Sostituzioni() const { return m_sostituzioni; }
+    Lavoro UltimoLavoro() const { return m_ultimoLavoro; }
+    Stato StatoCorrente() const { return m_stato; }
+    ScopoInput Scopo() const { return m_scopoInput; }
+    const QStringList &Dettagli() const { return m_dettagli; }
+    const QImage &Tesserino() const { return m_tesserino; }
+    const TabelleLocalita &Tabelle() const { return m_tabelle; }
+    int RigaCorrente() const;
+    // The 16 positions of the code field, a blank for each position not yet filled.
+    QString TestoCodice() const;
+    // The date field as shown: day/month/year with "/" and blanks for unfilled positions.
+    QString TestoData() const;
+    // The error met while loading the locality tables at start-up (empty when none).
+    QString ErroreCaricamento() const { return m_erroreCaricamento; }
+    QString CartellaDati() const { return m_cartellaDati; }
+    QString CartellaBanner() const { return m_cartellaBanner; }
+    // Repaints the card's data with the settings' colours (after the preferences change).
+    void RidisegnaTesserino();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *oggetto, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void CreaControlli();
+    void CreaMenu();
+    void CreaBarre();
+    void Collega();
+    void CaricaImpostazioni();
+    void CaricaTabelle();
+    void InstallaBanner();
+    void MostraFrameBanner();
+    double OraDelGiorno() const;
+    static QCursor CursoreMano();
+    DatiTesserino DatiCampi() const;
+
+    // Command groups, each switched as a whole.
+    void ComandiStampa(bool attivi);
+    void ComandiCopia(bool attivi);
+    void ComandiCopiaImmagine(bool attivi);
+    void ComandiIncolla(bool attivi);
+    void ComandiSalva(bool attivi);
+    void ComandiArchivio(bool attivi);
+    void ComandiDettagli(bool attivi);
+    void PannelloValidita(bool attivo);
+    static void Acceso(QWidget *controllo, bool acceso);
+
+    void CancellaDatiTesserino();
+    void MostraTesserino();
+    void AggiornaImmagineTesserino();
+    void DisegnaPiede();
+    void ApplicaColoreCodice();
+    void ImpostaRigaCorrente(int riga);
+    void ApplicaStatoLuogo(const QString &testo, const QString &provincia, int riga,
+                           bool cursoreAllaFine);
+    bool ClipboardHaTesto() const;
+    QDateTime Adesso() const;
+    void ScriviCampoData(const QString &testo);
+    void ScriviCampoCodice(const QString &codice);
+    void SalvaStatoLavoro(const QString &testo);
+    void RipristinaStatoLavoro();
+
+    AmbienteMain m_ambiente;
+    QString m_cartellaProgramma;
+    QString m_cartellaDati;
+    QString m_cartellaBanner;
+    QString m_fileArchivio;
+    QString m_fileHelp;
+    QString m_versione;
+    QString m_erroreCaricamento;
+
+    TabelleLocalita m_tabelle;
+    ModelloComuni *m_modello = nullptr;
+    QImage m_tesserino;
+    ClasseRisoluzione m_classe = ClasseRisoluzione::Normale;
+    MetricheTestoUtente m_metriche;
+    bool m_erroreBannerMostrato = false;
+    bool m_erroreCaricamentoMostrato = false;
+    Banner m_banner;
+
+    // Settings held in memory after the start-up load.
+    bool m_msgAfterCopy = false;
+    QString m_cfColor;
+    QString m_altriDatiColor;
+    QString m_userText;
+    QString m_userTextColor;
+
+    // Workflow.
+    Stato m_stato = Stato::Calcolo;
+    Lavoro m_ultimoLavoro = Lavoro::Nessuno;
+    ScopoInput m_scopoInput = ScopoInput::PartitaIVA;
+    QString m_statoLavoroSalvato;
+    bool m_luogoScelto = false;
+    bool m_luogoNoto = true;
+    bool m_infoLuogoInSospeso = true;
+    bool m_dettagliDisponibili = false;
+    bool m_richiamato = false;
+    bool m_grigliaEntrata = false;
+    bool m_inCompletamento = false;
+    bool m_bannerAttivi = true;
+    int m_sostituzioni = 0;
+    QStringList m_dettagli;
+    QString m_lblDettagli;
+
+    // Controls.
+    QWidget *m_client = nullptr;
+    QMenuBar *mnuMain = nullptr;
+    QMenu *popMenu = nullptr;
+    QLabel *imgCardCF = nullptr;
+    QLabel *imgNonValido = nullptr;
+    TCampo *edmCodiceFiscale = nullptr;
+    TCampo *edtCognome = nullptr;
+    TCampo *edtNome = nullptr;
+    TCampo *edtSesso = nullptr;
+    TCampo *edtLuogoDiNascita = nullptr;
+    TCampo *edtProvincia = nullptr;
+    TCampo *edmDataNascita = nullptr;
+    QTableView *stgLCLT = nullptr;
+    QListWidget *lsbBordoComune = nullptr;
+    QLabel *lblCodFisc = nullptr;
+    QLabel *lblAnnoCard = nullptr;
+    QPlainTextEdit *memClipBoard = nullptr;
+
+    QPushButton *btnCalcola = nullptr;
+    QPushButton *btnControlla = nullptr;
+    QPushButton *btnContinuaCalc = nullptr;
+    QPushButton *btnContinuaCont = nullptr;
+    QPushButton *btnNuovo = nullptr;
+    QPushButton *btnOmocodia = nullptr;
+    QPushButton *btnVedi = nullptr;
+    QPushButton *btnRinunciaCont = nullptr;
+    QPushButton *btnSalva = nullptr;
+    QToolButton *spbTip = nullptr;
+
+    QFrame *pnlBanners = nullptr;
+    QLabel *lblCaricamentoBanner = nullptr;
+    QLabel *imgBanners = nullptr;
+    QFrame *pnlPulsanti = nullptr;
+    QToolButton *spbPrev = nullptr;
+    QToolButton *spbNext = nullptr;
+    QFrame *pnlAvviso = nullptr;
+    QToolButton *spbAvviso = nullptr;
+    QFrame *pnlValidoOMeno = nullptr;
+    QToolButton *spbValido = nullptr;
+    QToolButton *spbNonValido = nullptr;
+    QFrame *pnlDettagli = nullptr;
+    QToolButton *spbBtnDettagli = nullptr;
+
+    QFrame *pnlToolBar1 = nullptr;
+    QFrame *pnlToolBarPlus = nullptr;
+    QFrame *pnlToolBar2 = nullptr;
+    QToolButton *spbCalcolaCF = nullptr;
+    QToolButton *spbControllaCF = nullptr;
+    QToolButton *spbDettagli = nullptr;
+    QToolButton *spbVedi = nullptr;
+    QToolButton *spbSalva = nullptr;
+    QToolButton *spbCopia = nullptr;
+    QToolButton *spbIncolla = nullptr;
+    QToolButton *spbCopiaImmagine = nullptr;
+    QToolButton *spbStampaCF = nullptr;
+    QToolButton *spbImpostaStampante = nullptr;
+    QToolButton *spbPartitaIVA = nullptr;
+    QToolButton *spbPreferenze = nullptr;
+    QToolButton *spbMusic = nullptr;
+    QToolButton *spbWebSite = nullptr;
+    QToolButton *spbMailTo = nullptr;
+    QToolButton *spbHelp = nullptr;
+
+    QLabel *pnlJobState = nullptr;
+    QLabel *pnlNow = nullptr;
+    QTimer *timNow = nullptr;
+
+    QAction *mnuCalcolaCF = nullptr;
+    QAction *mnuControllaCF = nullptr;
+    QAction *mnuCopia = nullptr;
+    QAction *mnuCopiaImmagine = nullptr;
+    QAction *mnuIncolla = nullptr;
+    QAction *mnuAnnoEmissione = nullptr;
+    QAction *mnuStampaCF = nullptr;
+    QAction *mnuImpostaStampante = nullptr;
+    QAction *mnuEsci = nullptr;
+    QAction *mnuArchivio = nullptr;
+    QAction *mnuVedi = nullptr;
+    QAction *mnuSalva = nullptr;
+    QAction *mnuCheckPIVA = nullptr;
+    QAction *mnuPreferenze = nullptr;
+    QAction *mnuMusic = nullptr;
+    QAction *mnuBanners = nullptr;
+    QAction *mnuHelp = nullptr;
+    QAction *mnuWebSite = nullptr;
+    QAction *mnuMailBox = nullptr;
+    QAction *mnuMailingListIscr = nullptr;
+    QAction *mnuMailingListCanc = nullptr;
+    QAction *mnuAbout = nullptr;
+    QAction *popCalcolaCF = nullptr;
+    QAction *popControllaCF = nullptr;
+    QAction *popCopia = nullptr;
+    QAction *popCopiaImmagine = nullptr;
+    QAction *popIncolla = nullptr;
+    QAction *AnnodiEmissione1 = nullptr;
+    QAction *popStampaCF = nullptr;
+};
