@@ -1,0 +1,309 @@
+// The batch check: one code per line of standard input, one answer line per code. Built
+// for throughput: input is read in large blocks and split by hand, answers are gathered in
+// one output buffer written in large chunks, and a line needs no allocation of its own
+// unless it holds characters outside ASCII.
+
+#include "Analisi.h"
+#include "Comandi.h"
+#include "Dati.h"
+#include "TabellaLocalita.h"
+#include "Uscita.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t CapacitaIngresso = std::size_t{1} << 17;
+// One answer line beyond its echoed code stays well under this margin.
+constexpr std::size_t MargineRiga = 1024;
+constexpr std::size_t CapacitaUscita = std::size_t{1} << 17;
+
+class Batch
+{
+public:
+    explicit Batch(const AnalizzatoreCF &analizzatore)
+        : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso]),
+          m_uscita(new char[CapacitaUscita])
+    {
+    }
+
+    // Reads standard input to its end and writes the answers; the exit status.
+    int Esegui(const Argomenti &argomenti);
+
+private:
+    void Riga(char *testo, std::size_t n);
+    void IniziaLunga();
+    void ContinuaLunga(const char *testo, std::size_t n, bool finale);
+    void ChiudiLunga();
+    void Classifica(const char *testo, std::size_t n);
+    void Risposta(const EsitoRapido &esito);
+
+    void Aggiungi(const char *testo, std::size_t n);
+    char *ScriviTesto(char *p, std::string_view win1252);
+    char *ScriviProblema(char *p, std::string_view win1252);
+    void Svuota();
+
+    const AnalizzatoreCF &m_analizzatore;
+    std::unique_ptr<char[]> m_ingresso;
+    std::unique_ptr<char[]> m_uscita;
+    std::size_t m_pieno = 0;
+    int m_erroreScrittura = 0;
+
+    // UTF-8 forms of engine texts that are not plain ASCII, by the address of the text:
+    // the answers' texts are constants or cells of the municipality table.
+    std::unordered_map<const char *, std::string> m_tradotti;
+
+    // A line longer than the input buffer: echoed as it streams by; only whether it held
+    // anything but blanks, and anything but control characters, decides its answer.
+    bool m_soloSpazi = true;
+    char m_soloControllo = 0; // a control character seen, while nothing above blank is
+    bool m_oltreControllo = false;
+    bool m_crSospeso = false;
+};
+
+void Batch::Svuota()
+{
+    std::size_t scritti = 0;
+    while (scritti < m_pieno && m_erroreScrittura == 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, m_uscita.get() + scritti, m_pieno - scritti);
+        if (n < 0) {
+            if (errno != EINTR)
+                m_erroreScrittura = errno;
+            continue;
+        }
+        scritti += static_cast<std::size_t>(n);
+    }
+    m_pieno = 0;
+}
+
+void Batch::Aggiungi(const char *testo, std::size_t n)
+{
+    if (m_pieno + n + MargineRiga > CapacitaUscita)
+        Svuota();
+    while (n + MargineRiga > CapacitaUscita) {
+        const std::size_t parte = CapacitaUscita - MargineRiga;
+        std::memcpy(m_uscita.get(), testo, parte);
+        m_pieno = parte;
+        Svuota();
+        testo += parte;
+        n -= parte;
+    }
+    std::memcpy(m_uscita.get() + m_pieno, testo, n);
+    m_pieno += n;
+}
+
+char *Batch::ScriviTesto(char *p, std::string_view win1252)
+{
+    unsigned char alto = 0;
+    for (char c : win1252)
+        alto |= static_cast<unsigned char>(c);
+    if (alto < 0x80) {
+        std::memcpy(p, win1252.data(), win1252.size());
+        return p + win1252.size();
+    }
+    auto [voce, nuova] = m_tradotti.try_emplace(win1252.data());
+    if (nuova)
+        voce->second = Utf8(win1252);
+    std::memcpy(p, voce->second.data(), voce->second.size());
+    return p + voce->second.size();
+}
+
+// One answer per line: a line feed of a message becomes a blank.
+char *Batch::ScriviProblema(char *p, std::string_view win1252)
+{
+    auto [voce, nuova] = m_tradotti.try_emplace(win1252.data());
+    if (nuova) {
+        voce->second = Utf8(win1252);
+        for (char &c : voce->second) {
+            if (c == '\n')
+                c = ' ';
+        }
+    }
+    std::memcpy(p, voce->second.data(), voce->second.size());
+    return p + voce->second.size();
+}
+
+void Batch::Risposta(const EsitoRapido &esito)
+{
+    if (m_pieno + MargineRiga > CapacitaUscita)
+        Svuota();
+    char *p = m_uscita.get() + m_pieno;
+    *p++ = '\t';
+    *p++ = esito.valido ? '1' : '0';
+    *p++ = '\t';
+    if (esito.sesso != 0)
+        *p++ = esito.sesso;
+    *p++ = '\t';
+    // All eight characters are copied whatever the length: a fixed copy is cheaper.
+    std::memcpy(p, esito.data.data(), esito.data.size());
+    p += esito.lunghezzaData;
+    *p++ = '\t';
+    p = ScriviTesto(p, esito.luogo);
+    *p++ = '\t';
+    p = ScriviTesto(p, esito.provincia);
+    *p++ = '\t';
+    if (!esito.problema.empty())
+        p = ScriviProblema(p, esito.problema);
+    *p++ = '\n';
+    m_pieno = static_cast<std::size_t>(p - m_uscita.get());
+}
+
+void Batch::Riga(char *testo, std::size_t n)
+{
+    if (n > 0 && testo[n - 1] == '\r')
+        --n;
+    Aggiungi(testo, n); // the code as read
+    // The code field forces upper case; plain ASCII is converted here in place, anything
+    // else goes through the conversion of the other commands.
+    unsigned char alto = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(testo[i]);
+        alto |= c;
+        testo[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
+    }
+    if (alto < 0x80) {
+        Risposta(m_analizzatore.Verifica({testo, n}));
+    } else {
+        const std::string campo = CampoMaiuscolo({testo, n});
+        Risposta(m_analizzatore.Verifica(campo));
+    }
+}
+
+void Batch::IniziaLunga()
+{
+    m_soloSpazi = true;
+    m_soloControllo = 0;
+    m_oltreControllo = false;
+    m_crSospeso = false;
+}
+
+void Batch::ContinuaLunga(const char *testo, std::size_t n, bool finale)
+{
+    if (n > 0 && m_crSospeso) {
+        // The carriage return held back was not the line's last character after all.
+        m_crSospeso = false;
+        Aggiungi("\r", 1);
+        Classifica("\r", 1);
+    }
+    if (n > 0 && testo[n - 1] == '\r') {
+        --n;
+        m_crSospeso = !finale;
+    } else if (finale) {
+        m_crSospeso = false;
+    }
+    Aggiungi(testo, n);
+    Classifica(testo, n);
+}
+
+void Batch::Classifica(const char *testo, std::size_t n)
+{
+    for (std::size_t i = 0; i < n && !m_oltreControllo; ++i) {
+        const auto c = static_cast<unsigned char>(testo[i]);
+        if (c != ' ')
+            m_soloSpazi = false;
+        if (c > ' ')
+            m_oltreControllo = true;
+        else if (c != ' ' && m_soloControllo == 0)
+            m_soloControllo = static_cast<char>(c);
+    }
+}
+
+void Batch::ChiudiLunga()
+{
+    // Far more than 16 characters: the text checked stands for the line in the only two
+    // ways the form checks can tell such a line apart, blank-like or not.
+    char carattere = 'X';
+    if (m_soloSpazi)
+        carattere = ' ';
+    else if (!m_oltreControllo)
+        carattere = m_soloControllo;
+    const std::string rappresentante(64, carattere);
+    Risposta(m_analizzatore.Verifica(rappresentante));
+}
+
+int Batch::Esegui(const Argomenti &argomenti)
+{
+    char *const ingresso = m_ingresso.get();
+    std::size_t pieno = 0;
+    bool lunga = false;
+    for (;;) {
+        const ssize_t letti = ::read(STDIN_FILENO, ingresso + pieno, CapacitaIngresso - pieno);
+        if (letti < 0) {
+            if (errno == EINTR)
+                continue;
+            Svuota();
+            return ErroreDati(argomenti, ErroreFile{"<stdin>", std::strerror(errno)});
+        }
+        if (letti == 0)
+            break;
+        pieno += static_cast<std::size_t>(letti);
+
+        std::size_t inizio = 0;
+        if (lunga) {
+            const auto *a_capo = static_cast<const char *>(std::memchr(ingresso, '\n', pieno));
+            const std::size_t fine = a_capo ? static_cast<std::size_t>(a_capo - ingresso) : pieno;
+            ContinuaLunga(ingresso, fine, a_capo != nullptr);
+            if (!a_capo) {
+                pieno = 0;
+                continue;
+            }
+            ChiudiLunga();
+            lunga = false;
+            inizio = fine + 1;
+        }
+        for (;;) {
+            auto *a_capo =
+                static_cast<char *>(std::memchr(ingresso + inizio, '\n', pieno - inizio));
+            if (!a_capo)
+                break;
+            const auto fine = static_cast<std::size_t>(a_capo - ingresso);
+            Riga(ingresso + inizio, fine - inizio);
+            inizio = fine + 1;
+        }
+        if (inizio == 0 && pieno == CapacitaIngresso) {
+            // One line fills the whole buffer.
+            lunga = true;
+            IniziaLunga();
+            ContinuaLunga(ingresso, pieno, false);
+            pieno = 0;
+        } else if (inizio > 0) {
+            std::memmove(ingresso, ingresso + inizio, pieno - inizio);
+            pieno -= inizio;
+        }
+        if (m_erroreScrittura != 0)
+            break;
+    }
+    if (lunga)
+        ChiudiLunga();
+    else if (pieno > 0)
+        Riga(ingresso, pieno);
+    Svuota();
+    if (m_erroreScrittura != 0)
+        return ErroreDati(argomenti,
+                          ErroreFile{"<stdout>", std::strerror(m_erroreScrittura), true});
+    return UscitaRiuscita;
+}
+
+} // namespace
+
+int ComandoBatch(const Argomenti &a)
+{
+    if (a.json)
+        return ErroreUso(a, "--json non previsto per batch");
+    if (!a.posizionali.empty() || !a.opzioni.empty())
+        return ErroreUso(a, "batch non prende argomenti: i codici si leggono da stdin");
+
+    TabelleLocalita tabelle;
+    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+        return ErroreDati(a, *errore);
+
+    const AnalizzatoreCF analizzatore(tabelle.comuni);
+    Batch batch(analizzatore);
+    return batch.Esegui(a);
+}

@@ -1,0 +1,300 @@
+#include "Comandi.h"
+
+#include "Analisi.h"
+#include "Calcolo.h"
+#include "Completamento.h"
+#include "Dati.h"
+#include "FileDati.h"
+#include "Omocodia.h"
+#include "PartitaIVA.h"
+#include "StoricoLocalita.h"
+#include "TabellaLocalita.h"
+#include "Uscita.h"
+
+#include <charconv>
+#include <set>
+
+namespace {
+
+// The refusal of the code field's form checks, or nothing when the form is correct.
+std::optional<std::string> RifiutoForma(const std::string &codice)
+{
+    const EsitoForma forma = ControllaFormaCF(codice);
+    if (forma.Corretto())
+        return std::nullopt;
+    return std::string(forma.Messaggio());
+}
+
+// Checks that the command got exactly `quanti` arguments and no options other than
+// `ammesse`; on failure the usage message.
+std::optional<std::string> ControllaArgomenti(const Argomenti &a, std::size_t quanti,
+                                              const std::set<std::string> &ammesse = {})
+{
+    for (const auto &[nome, valore] : a.opzioni) {
+        if (!ammesse.contains(nome))
+            return "opzione sconosciuta per " + a.comando + ": --" + nome;
+    }
+    if (a.posizionali.size() < quanti)
+        return "argomenti mancanti per " + a.comando;
+    if (a.posizionali.size() > quanti)
+        return "troppi argomenti per " + a.comando;
+    return std::nullopt;
+}
+
+std::string Opzione(const Argomenti &a, const std::string &nome)
+{
+    const auto it = a.opzioni.find(nome);
+    return it == a.opzioni.end() ? std::string() : it->second;
+}
+
+// The sex field holds one character and empties itself when that character is neither
+// "M" nor "F"; once it holds one of the two, further characters do not fit.
+std::string CampoSesso(std::string_view testo)
+{
+    for (char c : testo) {
+        if (c == 'M' || c == 'F')
+            return std::string(1, c);
+    }
+    return {};
+}
+
+// The first municipality row in file order whose trimmed name is `nome` and, when given,
+// whose trimmed province is `provincia`; -1 when none.
+int RigaPerNome(const TabellaComuni &tabella, std::string_view nome,
+                const std::optional<std::string> &provincia)
+{
+    nome = Rifila(nome);
+    if (nome.empty())
+        return -1;
+    if (provincia)
+        return tabella.SelezionaLocalita(nome, *provincia);
+    for (int riga = tabella.InizioLettera(nome.front()); riga < tabella.Righe(); ++riga) {
+        const RigaComune &r = tabella.Riga(riga);
+        if (r.Nome().front() != nome.front())
+            break;
+        if (Rifila(r.Nome()) == nome)
+            return riga;
+    }
+    return -1;
+}
+
+std::string Riga(std::string testo)
+{
+    testo += '\n';
+    return testo;
+}
+
+} // namespace
+
+int ComandoCalcola(const Argomenti &a)
+{
+    if (auto errore =
+            ControllaArgomenti(a, 0, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
+        return ErroreUso(a, *errore);
+
+    TabelleLocalita tabelle;
+    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+        return ErroreDati(a, *errore);
+
+    DatiCalcolo dati;
+    dati.cognome = CampoMaiuscolo(Opzione(a, "cognome"));
+    dati.nome = CampoMaiuscolo(Opzione(a, "nome"));
+    dati.sesso = CampoSesso(CampoMaiuscolo(Opzione(a, "sesso")));
+    dati.data = Campo(Opzione(a, "nascita"));
+    dati.luogo = CampoMaiuscolo(Opzione(a, "luogo"));
+    std::optional<std::string> provincia;
+    if (a.opzioni.contains("provincia"))
+        provincia = CampoMaiuscolo(Opzione(a, "provincia"));
+    // The place is taken as chosen from the list; a name with no row leaves the row's
+    // place code and province empty, which the computation refuses in its own turn.
+    dati.luogoScelto = true;
+    const int riga = RigaPerNome(tabelle.comuni, dati.luogo, provincia);
+    if (riga >= 0) {
+        const RigaComune &r = tabelle.comuni.Riga(riga);
+        dati.provincia = std::string(r.Provincia());
+        dati.sigla = std::string(r.Sigla());
+        dati.variazione = std::string(1, r.Variazione());
+    }
+
+    const EsitoCalcolo esito = CalcolaCF(dati);
+    if (!esito.Riuscito())
+        return Rifiuta(a, esito.messaggio);
+    if (a.json) {
+        Stampa(OggettoJson()
+                   .Testo("codice", esito.codice)
+                   .Testo("visualizzato", esito.visualizzato)
+                   .Testo("data", esito.data)
+                   .Testo());
+    } else {
+        Stampa(Riga(Utf8(esito.codice)));
+    }
+    return UscitaRiuscita;
+}
+
+int ComandoControlla(const Argomenti &a)
+{
+    if (auto errore = ControllaArgomenti(a, 1))
+        return ErroreUso(a, *errore);
+
+    TabelleLocalita tabelle;
+    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+        return ErroreDati(a, *errore);
+
+    const std::string codice = CampoMaiuscolo(a.posizionali[0]);
+    if (auto rifiuto = RifiutoForma(codice))
+        return Rifiuta(a, *rifiuto);
+
+    const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabelle.comuni);
+    if (a.json) {
+        Stampa(OggettoJson()
+                   .Booleano("valido", r.valido)
+                   .Testo("visualizzato", r.etichetta)
+                   .Testo("cognome", r.cognome.value_or(""))
+                   .Testo("nome", r.nome.value_or(""))
+                   .Testo("sesso", r.sesso.value_or(""))
+                   .Testo("data", r.data)
+                   .Testo("luogo", r.luogo)
+                   .Testo("provincia", r.provincia)
+                   .Intero("sostituzioni", r.sostituzioni)
+                   .Booleano("dettagli", r.dettagliDisponibili)
+                   .Booleano("luogo_noto", r.luogoNoto)
+                   .Elenco("rapporto", r.rapporto)
+                   .Testo());
+    } else {
+        std::string testo = r.valido ? "Formalmente Corretto\n" : "Non Valido\n";
+        for (const auto &riga : r.rapporto)
+            testo += Riga(Utf8(riga));
+        Stampa(testo);
+    }
+    return r.valido ? UscitaRiuscita : UscitaRifiuto;
+}
+
+int ComandoOmocodia(const Argomenti &a)
+{
+    if (auto errore = ControllaArgomenti(a, 1))
+        return ErroreUso(a, *errore);
+
+    const std::string codice = CampoMaiuscolo(a.posizionali[0]);
+    if (auto rifiuto = RifiutoForma(codice))
+        return Rifiuta(a, *rifiuto);
+
+    std::vector<std::string> voci;
+    voci.reserve(NumeroVarianti);
+    for (const auto &variante : VariantiOmocodia(codice))
+        voci.push_back(VoceOmocodia(variante));
+    if (a.json) {
+        Stampa(OggettoJson().Elenco("varianti", voci).Testo());
+    } else {
+        std::string testo;
+        for (const auto &voce : voci)
+            testo += Riga(Utf8(voce));
+        Stampa(testo);
+    }
+    return UscitaRiuscita;
+}
+
+int ComandoPartitaIVA(const Argomenti &a)
+{
+    if (auto errore = ControllaArgomenti(a, 1))
+        return ErroreUso(a, *errore);
+
+    // The input box's field holds at most 11 characters.
+    std::string testo = CampoMaiuscolo(a.posizionali[0]);
+    if (testo.size() > 11)
+        testo.resize(11);
+    const EsitoPartitaIVA esito = ControllaPartitaIVA(testo);
+    const bool valida = esito == EsitoPartitaIVA::Corretta;
+    if (a.json) {
+        Stampa(OggettoJson()
+                   .Testo("esito", TestoEsitoPartitaIVA(esito))
+                   .Booleano("valida", valida)
+                   .Testo());
+    } else {
+        Stampa(Riga(Utf8(TestoEsitoPartitaIVA(esito))));
+    }
+    return valida ? UscitaRiuscita : UscitaRifiuto;
+}
+
+int ComandoLuogo(const Argomenti &a)
+{
+    if (auto errore = ControllaArgomenti(a, 1))
+        return ErroreUso(a, *errore);
+    const std::string sigla = CampoMaiuscolo(a.posizionali[0]);
+    if (sigla.size() != 4)
+        return ErroreUso(a, "la sigla del luogo deve essere di 4 caratteri");
+
+    TabelleLocalita tabelle;
+    if (auto errore = CaricaTabelle(CartellaDati(a), tabelle))
+        return ErroreDati(a, *errore);
+
+    const LocalitaScelta scelta = CercaSiglaLocalita(tabelle.comuni, sigla);
+    std::vector<std::string> informazioni;
+    if (scelta.Trovata()) {
+        if (auto errore = InformazioniLocalita(tabelle, scelta.riga, informazioni))
+            return ErroreDati(a, *errore);
+    }
+    const std::string variazione = scelta.Trovata() ? std::string(1, scelta.variazione) : "";
+    if (a.json) {
+        Stampa(OggettoJson()
+                   .Booleano("trovato", scelta.Trovata())
+                   .Intero("riga", scelta.riga)
+                   .Testo("luogo", scelta.luogo)
+                   .Testo("provincia", scelta.provincia)
+                   .Testo("variazione", variazione)
+                   .Elenco("informazioni", informazioni)
+                   .Testo());
+    } else if (scelta.Trovata()) {
+        std::string testo = std::to_string(scelta.riga) + '\t' + Utf8(scelta.luogo) + '\t' +
+                            Utf8(scelta.provincia) + '\t' + Utf8(variazione) + '\n';
+        for (const auto &riga : informazioni)
+            testo += Riga(Utf8(riga));
+        Stampa(testo);
+    } else {
+        StampaErrore("Nessuna localit\xC3\xA0 con la sigla " + Utf8(sigla) + '\n');
+    }
+    return scelta.Trovata() ? UscitaRiuscita : UscitaRifiuto;
+}
+
+int ComandoCerca(const Argomenti &a)
+{
+    if (auto errore = ControllaArgomenti(a, 1))
+        return ErroreUso(a, *errore);
+
+    TabelleLocalita tabelle;
+    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+        return ErroreDati(a, *errore);
+
+    const StatoLuogo stato = DigitaLuogo(tabelle.comuni, CampoMaiuscolo(a.posizionali[0]));
+    if (a.json) {
+        Stampa(OggettoJson()
+                   .Testo("testo", stato.testo)
+                   .Testo("provincia", stato.provincia)
+                   .Booleano("scelto", stato.luogoScelto)
+                   .Intero("riga", stato.riga)
+                   .Testo());
+    } else {
+        Stampa(Utf8(stato.testo) + '\t' + Utf8(stato.provincia) + '\t' +
+               (stato.luogoScelto ? "1" : "0") + '\t' + std::to_string(stato.riga) + '\n');
+    }
+    return UscitaRiuscita;
+}
+
+int ComandoConverti(const Argomenti &a)
+{
+    if (a.json)
+        return ErroreUso(a, "--json non previsto per " + a.comando);
+    if (auto errore = ControllaArgomenti(a, 3))
+        return ErroreUso(a, *errore);
+    const std::string &blocco = a.posizionali[2];
+    std::size_t lunghezza = 0;
+    const auto [fine, ec] =
+        std::from_chars(blocco.data(), blocco.data() + blocco.size(), lunghezza);
+    if (ec != std::errc() || fine != blocco.data() + blocco.size() || lunghezza == 0 ||
+        lunghezza > (1u << 20))
+        return ErroreUso(a, "lunghezza di blocco non valida: " + blocco);
+
+    const Direzione direzione = a.comando == "cripta" ? Direzione::Cripta : Direzione::Decripta;
+    if (auto errore = ConvertiFile(a.posizionali[0], a.posizionali[1], lunghezza, direzione))
+        return ErroreDati(a, *errore);
+    return UscitaRiuscita;
+}
