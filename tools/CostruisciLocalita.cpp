@@ -32,13 +32,8 @@
 // The archive never says that a municipality went to several localities, so no row is
 // flagged "P" and the aggregation file is empty.
 
-#include "Cifrario.h"
-#include "Codifica.h"
-#include "FileDati.h"
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -46,14 +41,14 @@
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
 
-#include <filesystem>
+#include "Codifica.h"
+#include "FileDati.h"
 
 namespace fs = std::filesystem;
 
