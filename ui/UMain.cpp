@@ -40,6 +40,7 @@
 #include "UDialog.h"
 #include "UExcept.h"
 #include "UInpBox.h"
+#include "USplash.h"
 
 namespace {
 
@@ -667,7 +668,7 @@ void TfrmMain::FormCreate()
     pnlPulsanti->show();
     MostraFrameBanner();
 
-    imgBanners->setCursor(CursoreMano());
+    imgBanners->setCursor(CursoreHandLink());
 
     m_versione = TitoloApplicazione.mid(8, 4);
     setWindowTitle(TitoloApplicazione.left(80));
@@ -749,18 +750,14 @@ void TfrmMain::InstallaBanner()
     }
 }
 
-QCursor TfrmMain::CursoreMano()
-{
-    static const QCursor mano = [] {
-        const QPixmap figura(QStringLiteral(":/main/handlink.png"));
-        return figura.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(figura, 6, 0);
-    }();
-    return mano;
-}
-
 void TfrmMain::FormActivate()
 {
-    QApplication::restoreOverrideCursor();
+    // The first activation ends the hand cursor of the splash.
+    if (!m_cursoreSplashTolto) {
+        m_cursoreSplashTolto = true;
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
     if (!timNow->isActive())
         timNow->start();
     m_banner.prossimo = 0.0;

@@ -221,7 +221,6 @@ private:
     void InstallaBanner();
     void MostraFrameBanner();
     double OraDelGiorno() const;
-    static QCursor CursoreMano();
     DatiTesserino DatiCampi() const;
 
     // Command groups, each switched as a whole.
@@ -266,6 +265,7 @@ private:
     MetricheTestoUtente m_metriche;
     bool m_erroreBannerMostrato = false;
     bool m_erroreCaricamentoMostrato = false;
+    bool m_cursoreSplashTolto = false;
     Banner m_banner;
 
     // Settings held in memory after the start-up load.
