@@ -1,0 +1,470 @@
+// The card drawing: blanking, positions, colours and the user-text band.
+
+#include <QtTest>
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+
+#include "Tesserino.h"
+
+namespace {
+
+DatiTesserino DatiRossi()
+{
+    DatiTesserino d;
+    d.codice = QStringLiteral("RSS MRA 80A01 H501U");
+    d.cognome = QStringLiteral("ROSSI");
+    d.nome = QStringLiteral("MARIA");
+    d.sesso = QStringLiteral("F");
+    d.luogo = QStringLiteral("ROMA");
+    d.provincia = QStringLiteral("RM");
+    d.dataNascita = QStringLiteral("01/01/1980");
+    return d;
+}
+
+// Long values that fill most of each run.
+DatiTesserino DatiLunghi()
+{
+    DatiTesserino d;
+    d.codice = QStringLiteral("DLL GMR 55M41 G337W");
+    d.cognome = QStringLiteral("DELL'ACQUA BIANCHI MANZONI");
+    d.nome = QStringLiteral("GIANMARIA ROSARIA");
+    d.sesso = QStringLiteral("M");
+    d.luogo = QStringLiteral("SAN GIOVANNI IN PERSICETO");
+    d.provincia = QStringLiteral("BO");
+    d.dataNascita = QStringLiteral("31/08/1955");
+    return d;
+}
+
+const QColor Rosso(0xFF, 0x00, 0x00);
+const QColor Blu(0x00, 0x00, 0xFF);
+const QColor Bianco(Qt::white);
+
+// The rectangle a blanking run of `emme` M's clears at `posizione` in `font`.
+QRect Run(const QFont &font, QPoint posizione, int emme)
+{
+    const QFontMetrics m(font);
+    return QRect(posizione,
+                 QSize(m.horizontalAdvance(QString(emme, QLatin1Char('M'))), m.height()));
+}
+
+struct Campo
+{
+    const char *nome;
+    QString DatiTesserino::*membro;
+    QPoint posizione;
+    int emme;
+    bool codice;
+};
+
+const Campo Campi[] = {
+    {"codice", &DatiTesserino::codice, PosizioneCodice, 18, true},
+    {"cognome", &DatiTesserino::cognome, PosizioneCognome, 26, false},
+    {"nome", &DatiTesserino::nome, PosizioneNome, 20, false},
+    {"sesso", &DatiTesserino::sesso, PosizioneSesso, 2, false},
+    {"luogo", &DatiTesserino::luogo, PosizioneLuogo, 26, false},
+    {"provincia", &DatiTesserino::provincia, PosizioneProvincia, 5, false},
+    {"data", &DatiTesserino::dataNascita, PosizioneDataNascita, 12, false},
+};
+
+QRect RunCampo(const Campo &campo, ClasseRisoluzione classe)
+{
+    const bool grande = classe == ClasseRisoluzione::Grande;
+    const int punti = campo.codice ? (grande ? 11 : 13) : (grande ? 7 : 9);
+    return Run(FontArialGrassetto(punti, classe), campo.posizione, campo.emme);
+}
+
+QRect RunTestoUtente(const MetricheTestoUtente &metriche, ClasseRisoluzione classe)
+{
+    return Run(FontTestoUtente(metriche), PosizioneTestoUtente,
+               classe == ClasseRisoluzione::Grande ? 27 : 34);
+}
+
+// Bounding box of the pixels where two pictures differ (empty when they are equal).
+QRect Differenza(const QImage &a, const QImage &b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Number of pixels of exactly `colore` inside `zona`.
+int PixelDiColore(const QImage &img, const QRect &zona, const QColor &colore)
+{
+    int n = 0;
+    for (int y = zona.top(); y <= zona.bottom(); ++y)
+        for (int x = zona.left(); x <= zona.right(); ++x)
+            if (img.pixel(x, y) == colore.rgb())
+                ++n;
+    return n;
+}
+
+// The rightmost column whose pixels differ from the fresh card, or -1.
+int UltimaColonnaDiversa(const QImage &img, const QImage &vuoto)
+{
+    return Differenza(img, vuoto).isEmpty() ? -1 : Differenza(img, vuoto).right();
+}
+
+// A text of `larghezza` pixels exactly in the user-text font, built from wide and narrow
+// letters (never leaving a remainder narrower than the narrowest letter).
+QString TestoLargo(int larghezza, const MetricheTestoUtente &metriche)
+{
+    const QString lettere = QStringLiteral("Morl");
+    QString testo;
+    while (LarghezzaTestoUtente(testo, metriche) < larghezza) {
+        bool aggiunto = false;
+        for (QChar c : lettere) {
+            const int nuova = LarghezzaTestoUtente(testo + c, metriche);
+            if (nuova == larghezza || nuova <= larghezza - 2) {
+                testo += c;
+                aggiunto = true;
+                break;
+            }
+        }
+        if (!aggiunto)
+            return QString();
+    }
+    return testo;
+}
+
+} // namespace
+
+class TestTesserino : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void classi_data();
+    void cartaVuotaBiancaDoveVannoIValori_data() { classi_data(); }
+    void cartaVuotaBiancaDoveVannoIValori();
+    void biancoPoiColoriComeSuCartaNuova_data() { classi_data(); }
+    void biancoPoiColoriComeSuCartaNuova();
+    void biancoSuBiancoSvuotaLaCarta_data() { classi_data(); }
+    void biancoSuBiancoSvuotaLaCarta();
+    void ogniTestoNelSuoRettangolo_data();
+    void ogniTestoNelSuoRettangolo();
+    void coloriDelCodiceEDeiDati();
+    void mostraSulTesserinoLeggeITestiDeiColori();
+    void cognomeNomeELuogoSenzaBlanchiEsterni();
+    void sessoProvinciaEDataComeSono();
+    void testoUtenteFiniscePocoOltreIlLimite_data();
+    void testoUtenteFiniscePocoOltreIlLimite();
+    void testoDiLarghezzaLimiteHaUnBlank();
+    void testoPiuLargoDelLimiteNonHaRiempimento();
+    void testoUtenteVuotoPulisceSoloLaBanda();
+    void testoUtenteNuovoCancellaIlPrecedente_data() { classi_data(); }
+    void testoUtenteNuovoCancellaIlPrecedente();
+    void piedeAnnoInVerdeETestoUtente();
+    void piedeSenzaTestoUtenteLasciaLaBanda();
+    void metrichePerClasse();
+    void fontDalleRisorse();
+};
+
+void TestTesserino::classi_data()
+{
+    QTest::addColumn<ClasseRisoluzione>("classe");
+    QTest::newRow("normale") << ClasseRisoluzione::Normale;
+    QTest::newRow("grande") << ClasseRisoluzione::Grande;
+}
+
+void TestTesserino::cartaVuotaBiancaDoveVannoIValori()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    const QImage vuoto = TesserinoVuoto();
+    QCOMPARE(vuoto.size(), QSize(LarghezzaTesserino, AltezzaTesserino));
+    const QRect carta = vuoto.rect();
+    for (const Campo &campo : Campi) {
+        const QRect run = RunCampo(campo, classe);
+        // Every run lies on the card and on plain white.
+        QVERIFY2(carta.contains(run), campo.nome);
+        QCOMPARE(PixelDiColore(vuoto, run, Bianco), run.width() * run.height());
+    }
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(classe);
+    const QRect banda = RunTestoUtente(metriche, classe) & carta;
+    QVERIFY(banda.right() < LarghezzaTesserino - 1);
+    // The band is white down to the card's bottom border.
+    const QRect bandaSopraIlBordo = banda & QRect(0, 0, LarghezzaTesserino, AltezzaTesserino - 1);
+    QCOMPARE(PixelDiColore(vuoto, bandaSopraIlBordo, Bianco),
+             bandaSopraIlBordo.width() * bandaSopraIlBordo.height());
+}
+
+void TestTesserino::biancoPoiColoriComeSuCartaNuova()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    QImage atteso = TesserinoVuoto();
+    DisegnaDatiTesserino(atteso, DatiRossi(), Rosso, Blu, classe);
+
+    // Earlier, longer data painted, then erased with white, then the new data.
+    QImage usato = TesserinoVuoto();
+    DisegnaDatiTesserino(usato, DatiLunghi(), Blu, Rosso, classe);
+    DisegnaDatiTesserino(usato, DatiLunghi(), Bianco, Bianco, classe);
+    DisegnaDatiTesserino(usato, DatiRossi(), Rosso, Blu, classe);
+    QCOMPARE(usato, atteso);
+
+    // Painting straight over other data gives the same picture too.
+    QImage sopra = TesserinoVuoto();
+    DisegnaDatiTesserino(sopra, DatiLunghi(), Blu, Rosso, classe);
+    DisegnaDatiTesserino(sopra, DatiRossi(), Rosso, Blu, classe);
+    QCOMPARE(sopra, atteso);
+}
+
+void TestTesserino::biancoSuBiancoSvuotaLaCarta()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    QImage img = TesserinoVuoto();
+    DisegnaDatiTesserino(img, DatiLunghi(), Rosso, Blu, classe);
+    QVERIFY(img != TesserinoVuoto());
+    DisegnaDatiTesserino(img, DatiLunghi(), Bianco, Bianco, classe);
+    QCOMPARE(img, TesserinoVuoto());
+}
+
+void TestTesserino::ogniTestoNelSuoRettangolo_data()
+{
+    QTest::addColumn<ClasseRisoluzione>("classe");
+    QTest::addColumn<int>("campo");
+    for (int i = 0; i < int(std::size(Campi)); ++i) {
+        QTest::addRow("%s normale", Campi[i].nome) << ClasseRisoluzione::Normale << i;
+        QTest::addRow("%s grande", Campi[i].nome) << ClasseRisoluzione::Grande << i;
+    }
+}
+
+void TestTesserino::ogniTestoNelSuoRettangolo()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    QFETCH(int, campo);
+    const Campo &c = Campi[campo];
+    // Only this field holds a value.
+    DatiTesserino dati;
+    dati.*(c.membro) = DatiLunghi().*(c.membro);
+    QImage img = TesserinoVuoto();
+    DisegnaDatiTesserino(img, dati, Rosso, Blu, classe);
+
+    const QRect run = RunCampo(c, classe);
+    const QRect diff = Differenza(img, TesserinoVuoto());
+    QVERIFY2(!diff.isEmpty(), "nothing painted");
+    QVERIFY2(run.contains(diff), qPrintable(QStringLiteral("ink (%1,%2 %3x%4) outside the run")
+                                                 .arg(diff.x())
+                                                 .arg(diff.y())
+                                                 .arg(diff.width())
+                                                 .arg(diff.height())));
+    // The text starts at its position.
+    QVERIFY(diff.left() - c.posizione.x() <= 2);
+    QVERIFY(diff.top() - c.posizione.y() <= 6);
+}
+
+void TestTesserino::coloriDelCodiceEDeiDati()
+{
+    QImage img = TesserinoVuoto();
+    DisegnaDatiTesserino(img, DatiRossi(), Rosso, Blu, ClasseRisoluzione::Normale);
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    QVERIFY(PixelDiColore(img, RunCampo(Campi[0], n), Rosso) > 20);
+    QCOMPARE(PixelDiColore(img, RunCampo(Campi[0], n), Blu), 0);
+    for (int i = 1; i < int(std::size(Campi)); ++i) {
+        QVERIFY2(PixelDiColore(img, RunCampo(Campi[i], n), Blu) > 5, Campi[i].nome);
+        QCOMPARE(PixelDiColore(img, RunCampo(Campi[i], n), Rosso), 0);
+    }
+}
+
+void TestTesserino::mostraSulTesserinoLeggeITestiDeiColori()
+{
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    QImage atteso = TesserinoVuoto();
+    // clRed is 0x0000FF, and $00FF8000 is blue 0xFF, green 0x80, red 0.
+    DisegnaDatiTesserino(atteso, DatiRossi(), QColor(0xFF, 0, 0), QColor(0, 0x80, 0xFF), n);
+    QImage img = TesserinoVuoto();
+    MostraSulTesserino(img, DatiRossi(), QStringLiteral("clRed"), QStringLiteral("$00FF8000"), n);
+    QCOMPARE(img, atteso);
+
+    // An empty colour text paints in the default black.
+    QImage nero = TesserinoVuoto();
+    DisegnaDatiTesserino(nero, DatiRossi(), Qt::black, Qt::black, n);
+    QImage vuoti = TesserinoVuoto();
+    MostraSulTesserino(vuoti, DatiRossi(), QString(), QString(), n);
+    QCOMPARE(vuoti, nero);
+}
+
+void TestTesserino::cognomeNomeELuogoSenzaBlanchiEsterni()
+{
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    QImage atteso = TesserinoVuoto();
+    DisegnaDatiTesserino(atteso, DatiRossi(), Rosso, Blu, n);
+    DatiTesserino conBlanchi = DatiRossi();
+    conBlanchi.cognome = QStringLiteral("  ROSSI  ");
+    conBlanchi.nome = QStringLiteral(" MARIA ");
+    conBlanchi.luogo = QStringLiteral("ROMA   ");
+    QImage img = TesserinoVuoto();
+    DisegnaDatiTesserino(img, conBlanchi, Rosso, Blu, n);
+    QCOMPARE(img, atteso);
+}
+
+void TestTesserino::sessoProvinciaEDataComeSono()
+{
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    QImage atteso = TesserinoVuoto();
+    DisegnaDatiTesserino(atteso, DatiRossi(), Rosso, Blu, n);
+    const struct
+    {
+        QString DatiTesserino::*membro;
+        QString valore;
+    } casi[] = {{&DatiTesserino::sesso, QStringLiteral(" F")},
+                {&DatiTesserino::provincia, QStringLiteral(" RM")},
+                {&DatiTesserino::dataNascita, QStringLiteral(" 01/01/1980")}};
+    for (const auto &caso : casi) {
+        DatiTesserino dati = DatiRossi();
+        dati.*(caso.membro) = caso.valore;
+        QImage img = TesserinoVuoto();
+        DisegnaDatiTesserino(img, dati, Rosso, Blu, n);
+        QVERIFY2(img != atteso, qPrintable(caso.valore));
+    }
+}
+
+void TestTesserino::testoUtenteFiniscePocoOltreIlLimite_data()
+{
+    QTest::addColumn<ClasseRisoluzione>("classe");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<int>("limite"); // 56 + W - 5
+    for (const QString &t : {QStringLiteral("Studio Rossi"), QStringLiteral("x"),
+                             QStringLiteral("Comune di Casalecchio di Reno - Ufficio Anagrafe")}) {
+        QTest::addRow("normale %s", qPrintable(t)) << ClasseRisoluzione::Normale << t << 321;
+        QTest::addRow("grande %s", qPrintable(t)) << ClasseRisoluzione::Grande << t << 319;
+    }
+}
+
+void TestTesserino::testoUtenteFiniscePocoOltreIlLimite()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    QFETCH(QString, testo);
+    QFETCH(int, limite);
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(classe);
+    const QString allineato = TestoUtenteAllineato(testo, metriche);
+    QVERIFY(allineato.endsWith(testo));
+    const int blank = LarghezzaTestoUtente(QStringLiteral(" "), metriche);
+    const int fine = PosizioneTestoUtente.x() + LarghezzaTestoUtente(allineato, metriche);
+    QVERIFY2(fine > limite && fine <= limite + blank,
+             qPrintable(QStringLiteral("right edge at %1").arg(fine)));
+
+    // The ink ends there too, inside the band's blanking run.
+    QImage img = TesserinoVuoto();
+    DisegnaTestoUtente(img, testo, Blu, metriche, classe);
+    const int ultima = UltimaColonnaDiversa(img, TesserinoVuoto());
+    QVERIFY2(ultima < fine && ultima > limite - 2 * blank - 8,
+             qPrintable(QStringLiteral("last ink column %1").arg(ultima)));
+    QVERIFY(RunTestoUtente(metriche, classe).contains(Differenza(img, TesserinoVuoto())));
+}
+
+void TestTesserino::testoDiLarghezzaLimiteHaUnBlank()
+{
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(ClasseRisoluzione::Normale);
+    const QString testo = TestoLargo(265, metriche);
+    QCOMPARE(LarghezzaTestoUtente(testo, metriche), 265);
+    QCOMPARE(TestoUtenteAllineato(testo, metriche), QStringLiteral(" ") + testo);
+}
+
+void TestTesserino::testoPiuLargoDelLimiteNonHaRiempimento()
+{
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(n);
+    const QString testo = TestoLargo(266, metriche);
+    QCOMPARE(LarghezzaTestoUtente(testo, metriche), 266);
+    QCOMPARE(TestoUtenteAllineato(testo, metriche), testo);
+    QImage img = TesserinoVuoto();
+    DisegnaTestoUtente(img, testo, Blu, metriche, n);
+    // Starts at x = 56 (an M has no left bearing beyond a pixel).
+    QVERIFY(Differenza(img, TesserinoVuoto()).left() <= PosizioneTestoUtente.x() + 1);
+}
+
+void TestTesserino::testoUtenteVuotoPulisceSoloLaBanda()
+{
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(n);
+    QImage img = TesserinoVuoto();
+    DisegnaDatiTesserino(img, DatiRossi(), Rosso, Blu, n);
+    QImage conDati = img;
+    DisegnaTestoUtente(img, QStringLiteral("Studio Rossi"), Blu, metriche, n);
+    QVERIFY(img != conDati);
+    DisegnaTestoUtente(img, QString(), Blu, metriche, n);
+    QCOMPARE(img, conDati);
+    // An all-blank text paints nothing visible either.
+    DisegnaTestoUtente(img, QStringLiteral("   "), Blu, metriche, n);
+    QCOMPARE(img, conDati);
+}
+
+void TestTesserino::testoUtenteNuovoCancellaIlPrecedente()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(classe);
+    QImage atteso = TesserinoVuoto();
+    DisegnaTestoUtente(atteso, QStringLiteral("Ufficio"), Blu, metriche, classe);
+    // A long text first: the short one must leave none of it behind, at either end.
+    QImage img = TesserinoVuoto();
+    DisegnaTestoUtente(img, TestoLargo(264, metriche), Rosso, metriche, classe);
+    DisegnaTestoUtente(img, QStringLiteral("Ufficio"), Blu, metriche, classe);
+    QCOMPARE(img, atteso);
+}
+
+void TestTesserino::piedeAnnoInVerdeETestoUtente()
+{
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(n);
+    QImage img = TesserinoVuoto();
+    DisegnaPiedeTesserino(img, QStringLiteral("1999"), QStringLiteral("Studio Rossi"), Blu,
+                          metriche, n);
+    const QRect runAnno = Run(FontArialGrassetto(12, n), PosizioneAnnoEmissione, 4);
+    QVERIFY(PixelDiColore(img, runAnno, QColor(0, 0x80, 0)) > 20);
+    QVERIFY(PixelDiColore(img, RunTestoUtente(metriche, n), Blu) > 10);
+
+    // A new year replaces the old one.
+    QImage atteso = TesserinoVuoto();
+    DisegnaPiedeTesserino(atteso, QStringLiteral("2026"), QStringLiteral("Studio Rossi"), Blu,
+                          metriche, n);
+    DisegnaPiedeTesserino(img, QStringLiteral("2026"), QStringLiteral("Studio Rossi"), Blu,
+                          metriche, n);
+    QCOMPARE(img, atteso);
+}
+
+void TestTesserino::piedeSenzaTestoUtenteLasciaLaBanda()
+{
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(n);
+    QImage img = TesserinoVuoto();
+    DisegnaTestoUtente(img, QStringLiteral("Studio Rossi"), Blu, metriche, n);
+    const QImage conTesto = img;
+    // With no user text the footer paints the year only; the band keeps what it had.
+    DisegnaPiedeTesserino(img, QStringLiteral("2026"), QString(), Blu, metriche, n);
+    const QRect banda = RunTestoUtente(metriche, n);
+    const QRect runAnno = Run(FontArialGrassetto(12, n), PosizioneAnnoEmissione, 4);
+    for (int y = banda.top(); y <= banda.bottom(); ++y)
+        for (int x = runAnno.right() + 1; x <= banda.right(); ++x)
+            QCOMPARE(img.pixel(x, y), conTesto.pixel(x, y));
+}
+
+void TestTesserino::metrichePerClasse()
+{
+    const MetricheTestoUtente normale = MetricheTestoUtentePer(ClasseRisoluzione::Normale);
+    const MetricheTestoUtente grande = MetricheTestoUtentePer(ClasseRisoluzione::Grande);
+    QCOMPARE(normale.punti, 6);
+    QCOMPARE(normale.larghezzaMassima, 270);
+    QCOMPARE(grande.punti, 5);
+    QCOMPARE(grande.larghezzaMassima, 268);
+    // Large screens take the smaller point sizes.
+    QVERIFY(FontArialGrassetto(13, ClasseRisoluzione::Normale).pixelSize()
+            >= FontArialGrassetto(11, ClasseRisoluzione::Grande).pixelSize() - 1);
+}
+
+void TestTesserino::fontDalleRisorse()
+{
+    // The shipped fonts, not whatever the machine offers under those names.
+    QCOMPARE(QFontInfo(FontArialGrassetto(9, ClasseRisoluzione::Normale)).family(),
+             QStringLiteral("Liberation Sans"));
+    QVERIFY(QFontInfo(FontArialGrassetto(9, ClasseRisoluzione::Normale)).bold());
+    QCOMPARE(QFontInfo(FontTestoUtente(MetricheTestoUtentePer(ClasseRisoluzione::Normale)))
+                 .family(),
+             QStringLiteral("Velmora Small"));
+}
+
+QTEST_MAIN(TestTesserino)
+#include "tst_tesserino.moc"
