@@ -1,0 +1,231 @@
+// The exception report: texts by class, the report window, and exceptions thrown from
+// event handlers reaching the report through the application object.
+
+#include <new>
+#include <stdexcept>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "Eccezioni.h"
+#include "UDialog.h"
+#include "UExcept.h"
+
+namespace prova {
+class EFileNonApribile : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+} // namespace prova
+
+namespace {
+
+QString Richiesta()
+{
+    return QString::fromUtf8(TestoSegnalazione) + QString::fromUtf8(TestoContatto);
+}
+
+} // namespace
+
+class TestExcept : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testoPerClasse_data()
+    {
+        QTest::addColumn<QString>("classe");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("mostrato");
+        QTest::newRow("rifiuto") << "EMyException" << "Nessuna stampante installata!"
+                                 << "Nessuna stampante installata!";
+        QTest::newRow("conversione") << "EConvertError" << "'12a' is not a valid integer"
+                                     << "I dati inseriti non sono validi";
+        QTest::newRow("maschera") << "EDBEditError" << "Invalid input value"
+                                  << "I dati inseriti non sono validi";
+        QTest::newRow("inatteso") << "EInOutError" << "File not found"
+                                  << "EInOutError\nFile not found\n\n" + Richiesta();
+        QTest::newRow("nome simile") << "EMyExceptions" << "x" << "EMyExceptions\nx\n\n" + Richiesta();
+    }
+
+    void testoPerClasse()
+    {
+        QFETCH(QString, classe);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, mostrato);
+        QCOMPARE(TestoEccezione(classe, messaggio), mostrato);
+    }
+
+    void laRichiestaNominaUnIndirizzo()
+    {
+        QVERIFY(Richiesta().startsWith(QStringLiteral(
+            " Prego segnalare errore di tipo Exception all'autore:")));
+        QVERIFY(QString::fromUtf8(TestoContatto).contains(QLatin1Char('@')));
+    }
+
+    void nomiDiClasseLeggibili()
+    {
+        QCOMPARE(NomeClasseEccezione(EMyException("x")), QStringLiteral("EMyException"));
+        QCOMPARE(NomeClasseEccezione(EConvertError("x")), QStringLiteral("EConvertError"));
+        QCOMPARE(NomeClasseEccezione(EDBEditError("x")), QStringLiteral("EDBEditError"));
+        QCOMPARE(NomeClasseEccezione(std::runtime_error("x")), QStringLiteral("std::runtime_error"));
+        QCOMPARE(NomeClasseEccezione(std::bad_alloc()), QStringLiteral("std::bad_alloc"));
+        QCOMPARE(NomeClasseEccezione(prova::EFileNonApribile("x")),
+                 QStringLiteral("prova::EFileNonApribile"));
+        // Through a reference to the base: the dynamic class counts.
+        const std::exception &base = EMyException("y");
+        QCOMPARE(NomeClasseEccezione(base), QStringLiteral("EMyException"));
+    }
+
+    void mostraEccezionePerClasse()
+    {
+        RegistroMessaggi registro;
+        MostraEccezione(EMyException(QStringLiteral("Anno di emissione non valido")));
+        MostraEccezione(EConvertError("'x' is not a valid integer value"));
+        MostraEccezione(prova::EFileNonApribile("Impossibile aprire il file CFSTore.xde"));
+        QCOMPARE(registro.messaggi.size(), 3);
+        for (const MessaggioMostrato &m : registro.messaggi) {
+            QCOMPARE(m.canale, CanaleMessaggio::Eccezione);
+            QCOMPARE(m.titolo, QStringLiteral("Attenzione..."));
+        }
+        QCOMPARE(registro.messaggi[0].testo, QStringLiteral("Anno di emissione non valido"));
+        QCOMPARE(registro.messaggi[1].testo, QStringLiteral("I dati inseriti non sono validi"));
+        QCOMPARE(registro.messaggi[2].testo,
+                 QStringLiteral("prova::EFileNonApribile\nImpossibile aprire il file CFSTore.xde\n\n") +
+                     Richiesta());
+        QCOMPARE(registro.messaggi[2].tipo, QStringLiteral("prova::EFileNonApribile"));
+    }
+
+    void finestraDelRifiuto()
+    {
+        TfrmException finestra;
+        finestra.Prepara(QStringLiteral("EMyException"), QStringLiteral("Nessuna stampante installata!"), 0);
+        QCOMPARE(finestra.windowTitle(), QStringLiteral("Attenzione..."));
+        QCOMPARE(finestra.lblMessage->text(), QStringLiteral("Nessuna stampante installata!"));
+        QVERIFY(finestra.btnHelpExcept->isHidden());
+        // Width: the label, the picture and the margin; the OK button centred.
+        QCOMPARE(finestra.width(), 212 + 32 + 45);
+        QCOMPARE(finestra.btnOkExcept->x(), (finestra.width() - 68) / 2);
+        QCOMPARE(finestra.btnOkExcept->size(), QSize(68, 24));
+        QCOMPARE(finestra.btnOkExcept->y(), 72);
+        QVERIFY(!finestra.imgWarning->pixmap().isNull());
+    }
+
+    void contestoDiAiuto()
+    {
+        int aperto = -1;
+        ImpostaApriGuidaContesto([&](int contesto) { aperto = contesto; });
+        TfrmException finestra;
+        finestra.Prepara(QStringLiteral("EMyException"), QStringLiteral("x"), 42);
+        finestra.show();
+        QVERIFY(finestra.btnHelpExcept->isVisible());
+        QVERIFY(finestra.btnHelpExcept->isEnabled());
+        QTest::mouseClick(finestra.btnHelpExcept, Qt::LeftButton);
+        QCOMPARE(aperto, 42);
+        // The next report without a context hides the button again.
+        finestra.Prepara(QStringLiteral("EMyException"), QStringLiteral("x"), 0);
+        QVERIFY(!finestra.btnHelpExcept->isVisible());
+        ImpostaApriGuidaContesto({});
+    }
+
+    void reportLungoSpingeGiuIPulsanti()
+    {
+        TfrmException finestra;
+        finestra.Prepara(QStringLiteral("std::ios_base::failure"),
+                         QStringLiteral("basic_ios::clear: iostream error"), 0);
+        const QRect testo = finestra.lblMessage->geometry();
+        QCOMPARE(testo.topLeft(), QPoint(46, 14));
+        QCOMPARE(testo.width(), 212);
+        QVERIFY(testo.height() >= finestra.lblMessage->heightForWidth(212));
+        QVERIFY(finestra.btnOkExcept->y() > testo.bottom());
+        QVERIFY(finestra.btnOkExcept->geometry().bottom() < finestra.height());
+        QCOMPARE(finestra.width(), 212 + 32 + 45);
+    }
+
+    void finestraVeraModale()
+    {
+        QString titolo;
+        QString testo;
+        QTimer::singleShot(0, [&] {
+            auto *finestra = qobject_cast<TfrmException *>(QApplication::activeModalWidget());
+            QVERIFY(finestra);
+            titolo = finestra->windowTitle();
+            testo = finestra->lblMessage->text();
+            QTest::mouseClick(finestra->btnOkExcept, Qt::LeftButton);
+        });
+        MostraEccezione(EMyException(QStringLiteral("Nessuna stampante installata!")));
+        QCOMPARE(titolo, QStringLiteral("Attenzione..."));
+        QCOMPARE(testo, QStringLiteral("Nessuna stampante installata!"));
+    }
+
+    void eccezioneDaUnPulsanteVaAlReport()
+    {
+        RegistroMessaggi registro;
+        QWidget finestra;
+        auto *rifiuta = new QPushButton(QStringLiteral("Rifiuta"), &finestra);
+        auto *guasto = new QPushButton(QStringLiteral("Guasto"), &finestra);
+        auto *estraneo = new QPushButton(QStringLiteral("Estraneo"), &finestra);
+        auto *conta = new QPushButton(QStringLiteral("Conta"), &finestra);
+        guasto->move(0, 40);
+        estraneo->move(0, 80);
+        conta->move(0, 120);
+        int conteggio = 0;
+        QObject::connect(rifiuta, &QPushButton::clicked, [] {
+            throw EMyException(QStringLiteral("Percentuale di stampa non consentita."));
+        });
+        QObject::connect(guasto, &QPushButton::clicked,
+                         [] { throw std::out_of_range("vector::_M_range_check"); });
+        QObject::connect(estraneo, &QPushButton::clicked, [] { throw 42; });
+        QObject::connect(conta, &QPushButton::clicked, [&] { ++conteggio; });
+        finestra.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&finestra));
+
+        QTest::mouseClick(rifiuta, Qt::LeftButton);
+        QTest::mouseClick(conta, Qt::LeftButton);
+        QTest::mouseClick(guasto, Qt::LeftButton);
+        QTest::mouseClick(estraneo, Qt::LeftButton);
+        QTest::mouseClick(conta, Qt::LeftButton);
+
+        QCOMPARE(conteggio, 2); // the program goes on after every report
+        QCOMPARE(registro.messaggi.size(), 3);
+        QCOMPARE(registro.messaggi[0].testo, QStringLiteral("Percentuale di stampa non consentita."));
+        QCOMPARE(registro.messaggi[0].tipo, QStringLiteral("EMyException"));
+        QCOMPARE(registro.messaggi[1].testo,
+                 QStringLiteral("std::out_of_range\nvector::_M_range_check\n\n") + Richiesta());
+        QCOMPARE(registro.messaggi[2].tipo, QStringLiteral("int"));
+        // The button that threw is not left pressed.
+        QVERIFY(!rifiuta->isDown());
+    }
+
+    void eccezioneNelCicloDegliEventi()
+    {
+        // A handler run by the event loop itself (a timer) throws; the real report opens,
+        // is closed, and the loop carries on with the next event.
+        QString testoReport;
+        bool dopo = false;
+        QTimer::singleShot(0, [] { throw EConvertError("'abc' is not a valid integer value"); });
+        QTimer::singleShot(20, [&] {
+            if (auto *finestra = qobject_cast<TfrmException *>(QApplication::activeModalWidget())) {
+                testoReport = finestra->lblMessage->text();
+                finestra->btnOkExcept->click();
+            }
+        });
+        QTimer::singleShot(40, [&] { dopo = true; });
+        QTRY_VERIFY(dopo);
+        QCOMPARE(testoReport, QStringLiteral("I dati inseriti non sono validi"));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplicazione app(argc, argv);
+    TestExcept prova;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&prova, argc, argv);
+}
+
+#include "tst_except.moc"
