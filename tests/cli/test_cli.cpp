@@ -1,0 +1,511 @@
+#include "Esecuzione.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// The fixture data (tests/data/cli): twelve municipalities, among them ABBADIA (AB, A000),
+// AGLIÈ (TO, A074), BORGO VECCHIO (flag O), CASALE (flag A), MONTE (flag P, split among
+// three), ROMA, two SAN MARCO of different provinces and VALLE (flag V).
+class Cli : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dati = std::make_unique<Cartella>();
+        PreparaDati(s_dati->Percorso());
+    }
+    static void TearDownTestSuite() { s_dati.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(PercorsoCli()))
+            << PercorsoCli() << " is missing: build the velmora-cli target";
+    }
+
+    static Risultato Cli_(std::vector<std::string> argomenti, const std::string &ingresso = {})
+    {
+        argomenti.insert(argomenti.begin(), {"--data", s_dati->Percorso()});
+        return Esegui(PercorsoCli(), argomenti, ingresso);
+    }
+
+    static std::vector<std::string> Righe(const std::string &testo)
+    {
+        std::vector<std::string> righe;
+        std::istringstream in(testo);
+        for (std::string riga; std::getline(in, riga);)
+            righe.push_back(riga);
+        return righe;
+    }
+
+    static std::unique_ptr<Cartella> s_dati;
+};
+
+std::unique_ptr<Cartella> Cli::s_dati;
+
+const std::vector<std::string> Persona = {"calcola",    "--cognome", "Bianchi", "--nome",
+                                          "Lucia",      "--sesso",   "f",       "--nascita",
+                                          "02/05/1990", "--luogo",   "abbadia"};
+
+std::vector<std::string> Con(std::vector<std::string> base, const std::string &opzione,
+                             const std::string &valore)
+{
+    for (std::size_t i = 0; i + 1 < base.size(); ++i) {
+        if (base[i] == opzione) {
+            base[i + 1] = valore;
+            return base;
+        }
+    }
+    base.push_back(opzione);
+    base.push_back(valore);
+    return base;
+}
+
+std::vector<std::string> Json(std::vector<std::string> base)
+{
+    base.push_back("--json");
+    return base;
+}
+
+} // namespace
+
+TEST_F(Cli, CalcolaPrintsTheCode)
+{
+    const Risultato r = Cli_(Persona);
+    EXPECT_EQ(r.uscita, 0);
+    EXPECT_EQ(r.out, "BNCLCU90E42A000R\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, CalcolaJsonHasCodeDisplayFormAndRewrittenDate)
+{
+    const Risultato r = Cli_(Json(Con(Persona, "--nascita", "2/5/1990")));
+    EXPECT_EQ(r.uscita, 0);
+    EXPECT_EQ(r.out, "{\"codice\": \"BNCLCU90E42A000R\", \"visualizzato\": \"BNC LCU 90E42 "
+                     "A000R\", \"data\": \"02/05/1990\"}\n");
+}
+
+TEST_F(Cli, CalcolaTakesAccentedUtf8AsTheSameLetters)
+{
+    // NICOLÒ folds to NICOLO; AGLIÈ typed in small letters is the municipality AGLIÈ.
+    const Risultato r = Cli_(Con(Con(Persona, "--cognome", "Nicolò"), "--luogo", "agliè"));
+    EXPECT_EQ(r.uscita, 0) << r.err;
+    EXPECT_EQ(r.out, "NCLLCU90E42A074O\n");
+}
+
+TEST_F(Cli, CalcolaChoosesAmongSameNamedPlacesByProvince)
+{
+    struct Caso
+    {
+        std::vector<std::string> argomenti;
+        const char *codice;
+    };
+    const Caso casi[] = {
+        {Con(Persona, "--luogo", "San Marco"), "BNCLCU90E42S100I\n"}, // first in file order
+        {Con(Con(Persona, "--luogo", "SAN MARCO"), "--provincia", "pd"), "BNCLCU90E42S101H\n"},
+        {Con(Con(Persona, "--luogo", " roma "), "--provincia", "RM"), "BNCLCU90E42H501J\n"},
+    };
+    for (const auto &caso : casi) {
+        const Risultato r = Cli_(caso.argomenti);
+        EXPECT_EQ(r.uscita, 0) << r.err;
+        EXPECT_EQ(r.out, caso.codice);
+    }
+}
+
+TEST_F(Cli, CalcolaRefusesWithTheSystemMessages)
+{
+    struct Caso
+    {
+        std::vector<std::string> argomenti;
+        std::string messaggio;
+    };
+    const std::string caratteri =
+        "contiene caratteri non validi.\n\nI caratteri ammessi sono:\nA-Z\n"
+        "À Á Â Ã Ä Å Ç È É Ê Ë Ì Í Î Ï Ñ Ò Ó Ô Õ Ö\nÙ Ú Û Ü Ý  \n"
+        "spazio    \napostrofo ";
+    const Caso casi[] = {
+        {Con(Persona, "--cognome", "B"),
+         "Il Cognome non è valido.\nDeve contenere almeno 2 caratteri."},
+        {Con(Persona, "--cognome", "Ægir"), "Il Cognome " + caratteri},
+        {Con(Persona, "--nome", "Jean-Luc"), "Il Nome " + caratteri},
+        {Con(Persona, "--sesso", "X"), "Indicare il sesso"},
+        {Con(Persona, "--sesso", ""), "Indicare il sesso"},
+        {Con(Persona, "--luogo", "ATLANTIDE"), "Luogo di nascita inesistente"},
+        {Con(Con(Persona, "--luogo", "ROMA"), "--provincia", "MI"), "Luogo di nascita inesistente"},
+        {Con(Persona, "--nascita", "31/04/1990"), "Data non valida"},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.messaggio);
+        Risultato r = Cli_(caso.argomenti);
+        EXPECT_EQ(r.uscita, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, caso.messaggio + "\n");
+    }
+    const Risultato r = Cli_(Json(Con(Persona, "--sesso", "Q")));
+    EXPECT_EQ(r.uscita, 1);
+    EXPECT_EQ(r.out, "{\"errore\": \"Indicare il sesso\"}\n");
+}
+
+TEST_F(Cli, ControllaValidCode)
+{
+    Risultato r = Cli_({"controlla", "bnclcu90e42a000r"});
+    EXPECT_EQ(r.uscita, 0);
+    EXPECT_EQ(r.out, "Formalmente Corretto\n");
+
+    r = Cli_({"controlla", "BNCLCU90E42A000R", "--json"});
+    EXPECT_EQ(r.uscita, 0);
+    EXPECT_EQ(r.out, "{\"valido\": true, \"visualizzato\": \"BNC LCU 90E42 A000R\", "
+                     "\"cognome\": \"..B..N..C..\", \"nome\": \"..L..C..U..\", \"sesso\": "
+                     "\"F\", \"data\": \"02/05/90\", \"luogo\": \"ABBADIA\", \"provincia\": "
+                     "\"AB\", \"sostituzioni\": 0, \"dettagli\": false, \"luogo_noto\": true, "
+                     "\"rapporto\": []}\n");
+}
+
+TEST_F(Cli, ControllaInvalidCodePrintsTheReport)
+{
+    const Risultato r = Cli_({"controlla", "BNCLCU90E42A000X"});
+    EXPECT_EQ(r.uscita, 1);
+    EXPECT_EQ(r.out, "Non Valido\n"
+                     " ERRORI in: BNCLCU90E42A000X\n"
+                     "\n"
+                     " - Il carattere di controllo, 16°\n"
+                     "   carattere (X), è errato.\n"
+                     "   Sono ammessi solo caratteri\n"
+                     "   alfabetici.\n"
+                     "   Dovrebbe essere: R\n"
+                     "\n");
+}
+
+TEST_F(Cli, ControllaDifferentiatedCodeInJson)
+{
+    const Risultato r = Cli_({"--json", "controlla", "BNCLCU90E42A00LU"});
+    EXPECT_EQ(r.uscita, 0);
+    EXPECT_NE(r.out.find("\"valido\": true"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"sostituzioni\": 1, \"dettagli\": true"), std::string::npos);
+    EXPECT_NE(r.out.find("\"rapporto\": [\" Informazioni: \", \"\", \" - Il Codice Fiscale "
+                         "BNCLCU90E42A00LU\", \"   è differenziato.\""),
+              std::string::npos);
+}
+
+TEST_F(Cli, ControllaFormChecks)
+{
+    struct Caso
+    {
+        std::string codice;
+        std::string messaggio;
+    };
+    const Caso casi[] = {
+        {"", "Nessun Codice Fiscale immesso !"},
+        {"   ", "Nessun Codice Fiscale immesso !"},
+        {"BNC LCU90E42A000R", "Il codice fiscale deve essere di 16\ncaratteri e non deve "
+                              "contenere spazi."},
+        {"BNCLCU90E42A000RR", "Il codice fiscale deve essere di 16\ncaratteri e non deve "
+                              "contenere spazi."},
+        {"BNCLCU90E42A000", "Il codice fiscale deve essere di 16\ncaratteri e non deve "
+                            "contenere spazi."},
+        {"BNCLCU90E42A000 ", "In posizione 16 vi è un carattere\nspazio o vuoto non consentito."},
+        {"BNCLCU90E42A00-R", "Sono ammessi solo i \ncaratteri da 0 a 9 e \nda A a Z"},
+        {"BNCLCU90E42A00èR", "Sono ammessi solo i \ncaratteri da 0 a 9 e \nda A a Z"},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE("\"" + caso.codice + "\"");
+        const Risultato r = Cli_({"controlla", caso.codice});
+        EXPECT_EQ(r.uscita, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, caso.messaggio + "\n");
+    }
+    const Risultato r = Cli_({"controlla", "", "--json"});
+    EXPECT_EQ(r.out, "{\"errore\": \"Nessun Codice Fiscale immesso !\"}\n");
+}
+
+TEST_F(Cli, OmocodiaListsTheVariantsInCountingOrder)
+{
+    Risultato r = Cli_({"omocodia", "BNCLCU90E42A000R"});
+    EXPECT_EQ(r.uscita, 0);
+    const auto righe = Righe(r.out);
+    ASSERT_EQ(righe.size(), 128u);
+    EXPECT_EQ(righe[0], " BNC LCU 90E42 A000R ");
+    EXPECT_EQ(righe[1], " BNC LCU 90E42 A00LU ");
+    EXPECT_EQ(righe[127], " BNC LCU VLEQN ALLLJ ");
+
+    // A variant lists the same codes as its base code.
+    EXPECT_EQ(Cli_({"omocodia", "bnclcuvleqnallj"}).uscita, 1);
+    EXPECT_EQ(Cli_({"omocodia", "bnclcuvleqnalllj"}).out, r.out);
+
+    r = Cli_({"omocodia", "BNCLCU90E42A000R", "--json"});
+    EXPECT_EQ(
+        r.out.rfind("{\"varianti\": [\" BNC LCU 90E42 A000R \", \" BNC LCU 90E42 A00LU \"", 0), 0u);
+    EXPECT_NE(r.out.find("\" BNC LCU VLEQN ALLLJ \"]}\n"), std::string::npos);
+}
+
+TEST_F(Cli, PivaAnswersOnStandardOutput)
+{
+    struct Caso
+    {
+        std::string testo;
+        const char *esito;
+        int uscita;
+    };
+    const Caso casi[] = {
+        {"12345678903", "Partita IVA formalmente corretta", 0},
+        {"123456789031", "Partita IVA formalmente corretta", 0}, // the field keeps 11
+        {"12345678901", "Partita IVA non corretta", 1},
+        {" 1234567890", "Partita IVA non corretta", 1},
+        {"1234567890", "La Partita I.V.A. deve essere di 11 caratteri!", 1},
+        {"   ", "La Partita I.V.A. deve essere numerica!", 1},
+        {"1234567890a", "La Partita I.V.A. deve essere numerica!", 1},
+        {"", "Nessuna Partita I.V.A. immessa!", 1},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE("\"" + caso.testo + "\"");
+        Risultato r = Cli_({"piva", caso.testo});
+        EXPECT_EQ(r.uscita, caso.uscita);
+        EXPECT_EQ(r.out, std::string(caso.esito) + "\n");
+        r = Cli_({"piva", caso.testo, "--json"});
+        EXPECT_EQ(r.uscita, caso.uscita);
+        EXPECT_EQ(r.out, std::string("{\"esito\": \"") + caso.esito +
+                             "\", \"valida\": " + (caso.uscita == 0 ? "true" : "false") + "}\n");
+    }
+}
+
+TEST_F(Cli, LuogoPrintsTheRowAndItsHistory)
+{
+    struct Caso
+    {
+        const char *sigla;
+        std::string testo;
+    };
+    const Caso casi[] = {
+        {"a000", "0\tABBADIA\tAB\t \n"},
+        {"B100", "2\tBORGO VECCHIO\tTO\tO\nINFORMAZIONI:\n\nBORGO VECCHIO (TO) - B100\n"
+                 "ha cambiato denominazione in\nBORGO NUOVO (TO) - B101\n"
+                 "ha inoltre cambiato Sigla Fiscale in B101\n"},
+        {"C200", "4\tCASALE\tPV\tA\nINFORMAZIONI:\n\nCASALE (PV) - C200\n"
+                 "è stata aggregata a: \nCASTELLO (PV) - C201\n"},
+        {"M300", "6\tMONTE\tAQ\tP\nINFORMAZIONI:\n\nMONTE (AQ) - M300\nè stata aggregata a: \n"
+                 "MONTALTO                         (AQ) - M310\n"
+                 "PIANO                            (CH) - M311\n"
+                 "SAN MARCO DEI MONTI              (AQ) - M312\n"},
+        {"V100", "10\tVALLE\tBG\tV\nINFORMAZIONI:\n\nVALLE (BG) - V100\n"
+                 "ha cambiato denominazione in\nVALLE ALTA (BG) - V101\n"
+                 "che ha, a sua volta, subito modifiche.\n\n"
+                 "Per ulteriori informazioni vedi: \nVALLE ALTA (BG) - V101\n"},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.sigla);
+        const Risultato r = Cli_({"luogo", caso.sigla});
+        EXPECT_EQ(r.uscita, 0) << r.err;
+        EXPECT_EQ(r.out, caso.testo);
+    }
+}
+
+TEST_F(Cli, LuogoJsonAndUnknownCode)
+{
+    Risultato r = Cli_({"luogo", "C200", "--json"});
+    EXPECT_EQ(r.uscita, 0);
+    EXPECT_EQ(r.out, "{\"trovato\": true, \"riga\": 4, \"luogo\": \"CASALE\", \"provincia\": "
+                     "\"PV\", \"variazione\": \"A\", \"informazioni\": [\"INFORMAZIONI:\", \"\", "
+                     "\"CASALE (PV) - C200\", \"è stata aggregata a: \", \"CASTELLO (PV) - "
+                     "C201\"]}\n");
+
+    r = Cli_({"luogo", "Z999"});
+    EXPECT_EQ(r.uscita, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Z999"), std::string::npos);
+    r = Cli_({"luogo", "Z999", "--json"});
+    EXPECT_EQ(r.uscita, 1);
+    EXPECT_EQ(r.out, "{\"trovato\": false, \"riga\": -1, \"luogo\": \"\", \"provincia\": \"\", "
+                     "\"variazione\": \"\", \"informazioni\": []}\n");
+
+    EXPECT_EQ(Cli_({"luogo", "H50"}).uscita, 2);
+}
+
+TEST_F(Cli, CercaTypesLetterByLetter)
+{
+    struct Caso
+    {
+        const char *testo;
+        const char *uscita;
+    };
+    const Caso casi[] = {
+        {"ro", "RO\t\t0\t7\n"},
+        {"roma", "ROMA\tRM\t1\t7\n"},
+        {"romax", "ROMA\tRM\t1\t7\n"},          // a letter no name continues with is refused
+        {"san marco", "SAN MARCO\tCE\t1\t8\n"}, // first in file order
+        {"agliè", "AGLIÈ\tTO\t1\t1\n"},
+        {"7", "\t\t0\t0\n"},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.testo);
+        const Risultato r = Cli_({"cerca", caso.testo});
+        EXPECT_EQ(r.uscita, 0);
+        EXPECT_EQ(r.out, caso.uscita);
+    }
+    const Risultato r = Cli_({"cerca", "borgo n", "--json"});
+    EXPECT_EQ(r.out,
+              "{\"testo\": \"BORGO N\", \"provincia\": \"\", \"scelto\": false, \"riga\": 3}\n");
+}
+
+TEST_F(Cli, BatchAnswersEveryLineEvenMalformedOnes)
+{
+    const std::string ingresso = "BNCLCU90E42A000R\n"
+                                 "bnclcu90e42a00lu\r\n"
+                                 "\n"
+                                 "BNCLCU90E42A000X\n"
+                                 "BNCLCU90E42A000RBNCLCU90E42A000R\n"
+                                 "BNC LCU90E42A000R\n"
+                                 "BNCLCU90E42A00èR\n"
+                                 "BNCLCU90E42Z999Q\n"
+                                 "BNCLCU90E42A000R"; // no line end at the end
+    const Risultato r = Cli_({"batch"}, ingresso);
+    EXPECT_EQ(r.uscita, 0) << r.err;
+    const auto righe = Righe(r.out);
+    const std::vector<std::string> attese = {
+        "BNCLCU90E42A000R\t1\tF\t02/05/90\tABBADIA\tAB\t",
+        "bnclcu90e42a00lu\t1\tF\t02/05/90\tABBADIA\tAB\t",
+        "\t0\t\t\t\t\tNessun Codice Fiscale immesso !",
+        "BNCLCU90E42A000X\t0\tF\t02/05/90\tABBADIA\tAB\t- Il carattere di controllo, 16°",
+        "BNCLCU90E42A000RBNCLCU90E42A000R\t0\t\t\t\t\tIl codice fiscale deve essere di 16 "
+        "caratteri e non deve contenere spazi.",
+        "BNC LCU90E42A000R\t0\t\t\t\t\tIl codice fiscale deve essere di 16 caratteri e non "
+        "deve contenere spazi.",
+        "BNCLCU90E42A00èR\t0\t\t\t\t\tSono ammessi solo i  caratteri da 0 a 9 e  da A a Z",
+        "BNCLCU90E42Z999Q\t0\tF\t02/05/90\t\t\t- La sigla della Località di",
+        "BNCLCU90E42A000R\t1\tF\t02/05/90\tABBADIA\tAB\t",
+    };
+    EXPECT_EQ(righe, attese);
+    EXPECT_EQ(r.out.back(), '\n');
+}
+
+TEST_F(Cli, BatchSurvivesLinesLongerThanItsBuffer)
+{
+    const std::string lunga(3 << 20, 'A');
+    const std::string spazi(3 << 20, ' ');
+    const std::string ingresso = lunga + "\r\n" + spazi + "\nBNCLCU90E42A000R\n" + lunga;
+    const Risultato r = Cli_({"batch"}, ingresso);
+    EXPECT_EQ(r.uscita, 0);
+    const auto righe = Righe(r.out);
+    ASSERT_EQ(righe.size(), 4u);
+    const std::string lunghezza = "\t0\t\t\t\t\tIl codice fiscale deve essere di 16 caratteri e "
+                                  "non deve contenere spazi.";
+    EXPECT_EQ(righe[0], lunga + lunghezza);
+    EXPECT_EQ(righe[1], spazi + "\t0\t\t\t\t\tNessun Codice Fiscale immesso !");
+    EXPECT_EQ(righe[2], "BNCLCU90E42A000R\t1\tF\t02/05/90\tABBADIA\tAB\t");
+    EXPECT_EQ(righe[3], lunga + lunghezza);
+}
+
+TEST_F(Cli, BatchOfNothingWritesNothing)
+{
+    const Risultato r = Cli_({"batch"});
+    EXPECT_EQ(r.uscita, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Cli, MissingDataFileIsExitTwoNamingTheFile)
+{
+    Cartella vuota;
+    for (const char *comando : {"controlla", "calcola", "cerca", "batch", "luogo"}) {
+        SCOPED_TRACE(comando);
+        std::vector<std::string> argomenti = {"--data", vuota.Percorso(), comando};
+        if (std::string(comando) == "controlla")
+            argomenti.push_back("BNCLCU90E42A000R");
+        if (std::string(comando) == "cerca")
+            argomenti.push_back("ROMA");
+        if (std::string(comando) == "luogo")
+            argomenti.push_back("A000");
+        const Risultato r = Esegui(PercorsoCli(), argomenti);
+        EXPECT_EQ(r.uscita, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("WxDllclt0.xde"), std::string::npos) << r.err;
+    }
+    const Risultato r = Esegui(
+        PercorsoCli(), {"--data", vuota.Percorso(), "--json", "controlla", "BNCLCU90E42A000R"});
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_EQ(r.out.rfind("{\"errore\": \"", 0), 0u);
+    EXPECT_NE(r.out.find("WxDllclt0.xde"), std::string::npos);
+}
+
+TEST_F(Cli, MissingHistoryOrAggregationFileIsNamed)
+{
+    Cartella dati;
+    PreparaDati(dati.Percorso());
+    std::filesystem::remove(dati.File("WxDllclt1.xde"));
+    Risultato r = Esegui(PercorsoCli(), {"--data", dati.Percorso(), "luogo", "C200"});
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_NE(r.err.find("WxDllclt1.xde"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    std::filesystem::remove(dati.File("WxDllslap.xde"));
+    r = Esegui(PercorsoCli(), {"--data", dati.Percorso(), "luogo", "C200"});
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_NE(r.err.find("WxDllslap.xde"), std::string::npos) << r.err;
+    // The check needs only the municipality file.
+    EXPECT_EQ(
+        Esegui(PercorsoCli(), {"--data", dati.Percorso(), "controlla", "BNCLCU90E42A000R"}).uscita,
+        0);
+}
+
+TEST_F(Cli, DataDirectoryBesideTheExecutableWithNamesInAnyCase)
+{
+    Cartella installazione;
+    const std::string programma = installazione.File("velmora-cli");
+    std::filesystem::copy_file(PercorsoCli(), programma);
+    std::filesystem::permissions(programma, std::filesystem::perms::owner_all);
+    std::filesystem::create_directory(installazione.File("Data"));
+    PreparaDati(installazione.File("Data"), "wxdllclt0.XDE", "WXDLLCLT1.xde", "WxDllSlap.xde");
+    const Risultato r = Esegui(programma, {"luogo", "C200"});
+    EXPECT_EQ(r.uscita, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 14), "4\tCASALE\tPV\tA\n");
+}
+
+TEST_F(Cli, CriptaAndDecriptaRoundTrip)
+{
+    Cartella lavoro;
+    const std::string chiaro = "ROMA                              RMH501 \r\nVALLE\r\n";
+    ScriviTutto(lavoro.File("chiaro.txt"), chiaro);
+    Risultato r = Esegui(PercorsoCli(),
+                         {"cripta", lavoro.File("chiaro.txt"), lavoro.File("cifrato.xde"), "43"});
+    EXPECT_EQ(r.uscita, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(LeggiTutto(lavoro.File("cifrato.xde")), chiaro);
+    r = Esegui(PercorsoCli(),
+               {"decripta", lavoro.File("cifrato.xde"), lavoro.File("verifica.txt"), "43"});
+    EXPECT_EQ(r.uscita, 0) << r.err;
+    EXPECT_EQ(LeggiTutto(lavoro.File("verifica.txt")), chiaro);
+
+    r = Esegui(PercorsoCli(), {"cripta", lavoro.File("manca.txt"), lavoro.File("x.xde"), "43"});
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_NE(r.err.find("manca.txt"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(lavoro.File("x.xde")));
+
+    for (const char *blocco : {"0", "-1", "4x", ""}) {
+        r = Esegui(PercorsoCli(),
+                   {"cripta", lavoro.File("chiaro.txt"), lavoro.File("y.xde"), blocco});
+        EXPECT_EQ(r.uscita, 2) << blocco;
+    }
+}
+
+TEST_F(Cli, UsageErrorsAreExitTwo)
+{
+    const std::vector<std::vector<std::string>> casi = {
+        {},
+        {"sconosciuto"},
+        {"controlla"},
+        {"controlla", "A", "B"},
+        {"batch", "--json"},
+        {"calcola", "--colore", "blu"},
+        {"piva"},
+    };
+    for (const auto &argomenti : casi) {
+        const Risultato r = Cli_(argomenti);
+        EXPECT_EQ(r.uscita, 2) << testing::PrintToString(argomenti);
+        EXPECT_NE(r.err.find("uso: velmora-cli"), std::string::npos);
+    }
+    const Risultato r = Esegui(PercorsoCli(), {"--help"});
+    EXPECT_EQ(r.uscita, 0);
+    EXPECT_EQ(r.out.rfind("uso: velmora-cli", 0), 0u);
+}
