@@ -72,31 +72,56 @@ QColor ColoreDiSistema(int indice)
         return DaBgr(ColoriDiSistemaClassici[indice]);
     const QPalette tavolozza = QGuiApplication::palette();
     switch (indice) {
-    case 0: return tavolozza.color(QPalette::Button);            // clScrollBar
-    case 1: return tavolozza.color(QPalette::Window);            // clBackground
-    case 2: return tavolozza.color(QPalette::Highlight);         // clActiveCaption
-    case 3: return tavolozza.color(QPalette::Inactive, QPalette::Highlight);
-    case 4: return tavolozza.color(QPalette::Window);            // clMenu
-    case 5: return tavolozza.color(QPalette::Base);              // clWindow
-    case 6: return tavolozza.color(QPalette::Shadow);            // clWindowFrame
-    case 7: return tavolozza.color(QPalette::WindowText);        // clMenuText
-    case 8: return tavolozza.color(QPalette::Text);              // clWindowText
-    case 9: return tavolozza.color(QPalette::HighlightedText);   // clCaptionText
-    case 10: return tavolozza.color(QPalette::Button);           // clActiveBorder
-    case 11: return tavolozza.color(QPalette::Button);           // clInactiveBorder
-    case 12: return tavolozza.color(QPalette::Dark);             // clAppWorkSpace
-    case 13: return tavolozza.color(QPalette::Highlight);        // clHighlight
-    case 14: return tavolozza.color(QPalette::HighlightedText);  // clHighlightText
-    case 15: return tavolozza.color(QPalette::Button);           // clBtnFace
-    case 16: return tavolozza.color(QPalette::Dark);             // clBtnShadow
-    case 17: return tavolozza.color(QPalette::Disabled, QPalette::Text); // clGrayText
-    case 18: return tavolozza.color(QPalette::ButtonText);       // clBtnText
-    case 19: return tavolozza.color(QPalette::Inactive, QPalette::HighlightedText);
-    case 20: return tavolozza.color(QPalette::Light);            // clBtnHighlight
-    case 21: return tavolozza.color(QPalette::Shadow);           // cl3DDkShadow
-    case 22: return tavolozza.color(QPalette::Midlight);         // cl3DLight
-    case 23: return tavolozza.color(QPalette::ToolTipText);      // clInfoText
-    default: return tavolozza.color(QPalette::ToolTipBase);      // clInfoBk
+    case 0:
+        return tavolozza.color(QPalette::Button); // clScrollBar
+    case 1:
+        return tavolozza.color(QPalette::Window); // clBackground
+    case 2:
+        return tavolozza.color(QPalette::Highlight); // clActiveCaption
+    case 3:
+        return tavolozza.color(QPalette::Inactive, QPalette::Highlight);
+    case 4:
+        return tavolozza.color(QPalette::Window); // clMenu
+    case 5:
+        return tavolozza.color(QPalette::Base); // clWindow
+    case 6:
+        return tavolozza.color(QPalette::Shadow); // clWindowFrame
+    case 7:
+        return tavolozza.color(QPalette::WindowText); // clMenuText
+    case 8:
+        return tavolozza.color(QPalette::Text); // clWindowText
+    case 9:
+        return tavolozza.color(QPalette::HighlightedText); // clCaptionText
+    case 10:
+        return tavolozza.color(QPalette::Button); // clActiveBorder
+    case 11:
+        return tavolozza.color(QPalette::Button); // clInactiveBorder
+    case 12:
+        return tavolozza.color(QPalette::Dark); // clAppWorkSpace
+    case 13:
+        return tavolozza.color(QPalette::Highlight); // clHighlight
+    case 14:
+        return tavolozza.color(QPalette::HighlightedText); // clHighlightText
+    case 15:
+        return tavolozza.color(QPalette::Button); // clBtnFace
+    case 16:
+        return tavolozza.color(QPalette::Dark); // clBtnShadow
+    case 17:
+        return tavolozza.color(QPalette::Disabled, QPalette::Text); // clGrayText
+    case 18:
+        return tavolozza.color(QPalette::ButtonText); // clBtnText
+    case 19:
+        return tavolozza.color(QPalette::Inactive, QPalette::HighlightedText);
+    case 20:
+        return tavolozza.color(QPalette::Light); // clBtnHighlight
+    case 21:
+        return tavolozza.color(QPalette::Shadow); // cl3DDkShadow
+    case 22:
+        return tavolozza.color(QPalette::Midlight); // cl3DLight
+    case 23:
+        return tavolozza.color(QPalette::ToolTipText); // clInfoText
+    default:
+        return tavolozza.color(QPalette::ToolTipBase); // clInfoBk
     }
 }
 

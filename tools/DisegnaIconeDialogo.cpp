@@ -124,7 +124,8 @@ void Viso(QPainter &p, bool allegro)
     p.drawPath(bocca);
 }
 
-bool Salva(const QString &cartella, const char *nome, const std::function<void(QPainter &)> &disegna)
+bool Salva(const QString &cartella, const char *nome,
+           const std::function<void(QPainter &)> &disegna)
 {
     QImage immagine(Lato, Lato, QImage::Format_ARGB32);
     immagine.fill(Qt::transparent);
@@ -145,7 +146,8 @@ bool Salva(const QString &cartella, const char *nome, const std::function<void(Q
 
 int main(int argc, char **argv)
 {
-    const QString cartella = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("assets/dialog");
+    const QString cartella =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("assets/dialog");
     if (!QDir().mkpath(cartella)) {
         std::fprintf(stderr, "Impossibile creare la cartella %s\n", qPrintable(cartella));
         return 1;

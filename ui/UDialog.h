@@ -44,8 +44,7 @@ RispostaMessaggi ImpostaRispostaMessaggi(RispostaMessaggi risposta);
 
 // For the helpers of the channels: when a handler is set, hands it `messaggio`, stores its
 // answer in `esito` and returns true; otherwise returns false and the helper shows its window.
-bool RispondiSeIntercettato(const MessaggioMostrato &messaggio,
-                            QMessageBox::StandardButton &esito);
+bool RispondiSeIntercettato(const MessaggioMostrato &messaggio, QMessageBox::StandardButton &esito);
 
 // For tests: while alive, records every message of every channel and answers each with
 // `risposta` (or with the next answer queued by Rispondi). Restores the previous handler
@@ -71,10 +70,10 @@ private:
 
 // The standard message box: icon, caption, text and buttons (Yes/No shown as "Sì"/"No").
 // Returns the button chosen (Escape or the close box: the escape button, else NoButton).
-QMessageBox::StandardButton MostraMessageBox(QWidget *parent, QMessageBox::Icon icona,
-                                             const QString &titolo, const QString &testo,
-                                             QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
-                                             QMessageBox::StandardButton predefinito = QMessageBox::NoButton);
+QMessageBox::StandardButton
+MostraMessageBox(QWidget *parent, QMessageBox::Icon icona, const QString &titolo,
+                 const QString &testo, QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
+                 QMessageBox::StandardButton predefinito = QMessageBox::NoButton);
 
 // Shows the program's message dialog modally and returns when it is closed. `tipo` is one
 // of "Warning", "Question", "Info", "Error", "Allegro", "Triste" (letter case counts); any

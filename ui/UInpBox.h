@@ -28,18 +28,18 @@ inline constexpr int AnnoMassimo = 9999;
 struct DatiInpBox
 {
     ModoInpBox modo = ModoInpBox::Iva;
-    QString titolo;             // window caption
-    QString testo;              // prompt lblTesto
-    QString captionOk;          // btnOk
-    QString captionCancel;      // btnCancel
-    bool frecce = false;        // spbInpBox shown and enabled
-    int left = 81;              // edtTesto
-    int width = 76;             // edtTesto
-    int maxLength = 11;         // edtTesto
-    bool maiuscolo = true;      // edtTesto forces upper case
-    QString valore;             // field text: initial, and after the box closes
-    bool fuocoSuOk = false;     // initial focus on btnOk instead of the field
-    bool ok = false;            // after the box closes: closed with the OK result
+    QString titolo;         // window caption
+    QString testo;          // prompt lblTesto
+    QString captionOk;      // btnOk
+    QString captionCancel;  // btnCancel
+    bool frecce = false;    // spbInpBox shown and enabled
+    int left = 81;          // edtTesto
+    int width = 76;         // edtTesto
+    int maxLength = 11;     // edtTesto
+    bool maiuscolo = true;  // edtTesto forces upper case
+    QString valore;         // field text: initial, and after the box closes
+    bool fuocoSuOk = false; // initial focus on btnOk instead of the field
+    bool ok = false;        // after the box closes: closed with the OK result
 };
 
 // The standard preparation of each mode, with `valore` as the initial field text:
@@ -81,8 +81,8 @@ public:
 
     QLabel *lblTesto;
     QLineEdit *edtTesto;
-    QWidget *spbInpBox;       // the arrow pair
-    QToolButton *spbInpBoxSu; // up arrow
+    QWidget *spbInpBox;        // the arrow pair
+    QToolButton *spbInpBoxSu;  // up arrow
     QToolButton *spbInpBoxGiu; // down arrow
     QPushButton *btnOk;
     QPushButton *btnCancel;

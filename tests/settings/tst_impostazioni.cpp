@@ -161,8 +161,9 @@ private slots:
                    "Velmora\\Settings\\CFColor=clnavy\n");
         file.close();
         QCOMPARE(LeggiImpostazione(Impostazione::UserText), QStringLiteral("Rossi, Bianchi"));
-        QCOMPARE(ColoreImpostazione(Impostazione::CFColor, LeggiImpostazione(Impostazione::CFColor)),
-                 TColore(0x800000));
+        QCOMPARE(
+            ColoreImpostazione(Impostazione::CFColor, LeggiImpostazione(Impostazione::CFColor)),
+            TColore(0x800000));
     }
 
     void storeNonScrivibileSollevaErrore()
@@ -173,8 +174,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         ImpostaFileImpostazioni(ostacolo + QStringLiteral("/velmora.ini"));
-        QVERIFY_THROWS_EXCEPTION(EErroreImpostazioni,
-                                 ScriviImpostazione(Impostazione::PercPrint, QStringLiteral("100%")));
+        QVERIFY_THROWS_EXCEPTION(EErroreImpostazioni, ScriviImpostazione(Impostazione::PercPrint,
+                                                                         QStringLiteral("100%")));
         QCOMPARE(LeggiImpostazione(Impostazione::PercPrint), QString());
     }
 
@@ -195,22 +196,22 @@ private slots:
             const char *nome;
             uint valore;
         } nominati[] = {
-            {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},
-            {"clOlive", 0x008080},  {"clNavy", 0x800000},   {"clPurple", 0x800080},
-            {"clTeal", 0x808000},   {"clGray", 0x808080},   {"clSilver", 0xC0C0C0},
-            {"clRed", 0x0000FF},    {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
-            {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},
-            {"clWhite", 0xFFFFFF},  {"clNone", 0x1FFFFFFF},
+            {"clBlack", 0x000000}, {"clMaroon", 0x000080},  {"clGreen", 0x008000},
+            {"clOlive", 0x008080}, {"clNavy", 0x800000},    {"clPurple", 0x800080},
+            {"clTeal", 0x808000},  {"clGray", 0x808080},    {"clSilver", 0xC0C0C0},
+            {"clRed", 0x0000FF},   {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
+            {"clBlue", 0xFF0000},  {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},
+            {"clWhite", 0xFFFFFF}, {"clNone", 0x1FFFFFFF},
         };
         for (const auto &riga : nominati)
             QTest::newRow(riga.nome) << QString::fromLatin1(riga.nome) << riga.valore;
         const char *sistema[] = {
-            "clScrollBar",   "clBackground",     "clActiveCaption", "clInactiveCaption",
-            "clMenu",        "clWindow",         "clWindowFrame",   "clMenuText",
-            "clWindowText",  "clCaptionText",    "clActiveBorder",  "clInactiveBorder",
-            "clAppWorkSpace", "clHighlight",     "clHighlightText", "clBtnFace",
-            "clBtnShadow",   "clGrayText",       "clBtnText",       "clInactiveCaptionText",
-            "clBtnHighlight", "cl3DDkShadow",    "cl3DLight",       "clInfoText",
+            "clScrollBar",    "clBackground",  "clActiveCaption", "clInactiveCaption",
+            "clMenu",         "clWindow",      "clWindowFrame",   "clMenuText",
+            "clWindowText",   "clCaptionText", "clActiveBorder",  "clInactiveBorder",
+            "clAppWorkSpace", "clHighlight",   "clHighlightText", "clBtnFace",
+            "clBtnShadow",    "clGrayText",    "clBtnText",       "clInactiveCaptionText",
+            "clBtnHighlight", "cl3DDkShadow",  "cl3DLight",       "clInfoText",
             "clInfoBk"};
         for (uint i = 0; i < 25; ++i)
             QTest::newRow(sistema[i]) << QString::fromLatin1(sistema[i]) << (0x80000000u + i);
@@ -294,7 +295,8 @@ private slots:
         QCOMPARE(ColoreDaQColor(QColor(0x00, 0x80, 0xFF)), TColore(0xFF8000));
         // Choosing blue in the colour chooser stores the name, not a number.
         QCOMPARE(TestoDaColore(ColoreDaQColor(QColor(Qt::blue))), QStringLiteral("clBlue"));
-        QCOMPARE(TestoDaColore(ColoreDaQColor(QColor(0xFF, 0xFF, 0xFE))), QStringLiteral("$00FEFFFF"));
+        QCOMPARE(TestoDaColore(ColoreDaQColor(QColor(0xFF, 0xFF, 0xFE))),
+                 QStringLiteral("$00FEFFFF"));
         QCOMPARE(QColorDaColore(clNone).alpha(), 0);
         QCOMPARE(QColorDaColore(BaseColoriDiSistema + 15),
                  QGuiApplication::palette().color(QPalette::Button));

@@ -53,12 +53,18 @@ private slots:
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("immagine");
-        QTest::newRow("Warning") << "Warning" << "imgWarning";
-        QTest::newRow("Question") << "Question" << "imgConfirmation";
-        QTest::newRow("Info") << "Info" << "imgInformation";
-        QTest::newRow("Error") << "Error" << "imgError";
-        QTest::newRow("Allegro") << "Allegro" << "imgAllegro";
-        QTest::newRow("Triste") << "Triste" << "imgTriste";
+        QTest::newRow("Warning") << "Warning"
+                                 << "imgWarning";
+        QTest::newRow("Question") << "Question"
+                                  << "imgConfirmation";
+        QTest::newRow("Info") << "Info"
+                              << "imgInformation";
+        QTest::newRow("Error") << "Error"
+                               << "imgError";
+        QTest::newRow("Allegro") << "Allegro"
+                                 << "imgAllegro";
+        QTest::newRow("Triste") << "Triste"
+                                << "imgTriste";
     }
 
     void ogniTipoHaLaSuaImmagine()
@@ -195,9 +201,10 @@ private slots:
         MostraMessaggio(QStringLiteral("Velmora - Avviso"), QStringLiteral("x & y"),
                         QStringLiteral("Triste"));
         registro.Rispondi(QMessageBox::No);
-        QCOMPARE(MostraMessageBox(nullptr, QMessageBox::Question, QStringLiteral("Velmora - Archivio"),
-                                  QStringLiteral("Cancellare?"), QMessageBox::Yes | QMessageBox::No),
-                 QMessageBox::No);
+        QCOMPARE(
+            MostraMessageBox(nullptr, QMessageBox::Question, QStringLiteral("Velmora - Archivio"),
+                             QStringLiteral("Cancellare?"), QMessageBox::Yes | QMessageBox::No),
+            QMessageBox::No);
         QCOMPARE(MostraMessageBox(nullptr, QMessageBox::Information, QStringLiteral("Velmora"),
                                   QStringLiteral("Fatto")),
                  QMessageBox::Yes);
@@ -239,10 +246,10 @@ private slots:
                 pulsanti << b->text();
             box->button(QMessageBox::No)->click();
         });
-        const auto esito = MostraMessageBox(nullptr, QMessageBox::Question,
-                                            QStringLiteral("Velmora - Archivio"),
-                                            QStringLiteral("Cancellare <b>Rossi</b>?"),
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        const auto esito =
+            MostraMessageBox(nullptr, QMessageBox::Question, QStringLiteral("Velmora - Archivio"),
+                             QStringLiteral("Cancellare <b>Rossi</b>?"),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         QCOMPARE(esito, QMessageBox::No);
         QCOMPARE(titolo, QStringLiteral("Velmora - Archivio"));
         QCOMPARE(testo, QStringLiteral("Cancellare <b>Rossi</b>?"));

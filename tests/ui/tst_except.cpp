@@ -40,15 +40,21 @@ private slots:
         QTest::addColumn<QString>("classe");
         QTest::addColumn<QString>("messaggio");
         QTest::addColumn<QString>("mostrato");
-        QTest::newRow("rifiuto") << "EMyException" << "Nessuna stampante installata!"
+        QTest::newRow("rifiuto") << "EMyException"
+                                 << "Nessuna stampante installata!"
                                  << "Nessuna stampante installata!";
-        QTest::newRow("conversione") << "EConvertError" << "'12a' is not a valid integer"
+        QTest::newRow("conversione") << "EConvertError"
+                                     << "'12a' is not a valid integer"
                                      << "I dati inseriti non sono validi";
-        QTest::newRow("maschera") << "EDBEditError" << "Invalid input value"
+        QTest::newRow("maschera") << "EDBEditError"
+                                  << "Invalid input value"
                                   << "I dati inseriti non sono validi";
-        QTest::newRow("inatteso") << "EInOutError" << "File not found"
+        QTest::newRow("inatteso") << "EInOutError"
+                                  << "File not found"
                                   << "EInOutError\nFile not found\n\n" + Richiesta();
-        QTest::newRow("nome simile") << "EMyExceptions" << "x" << "EMyExceptions\nx\n\n" + Richiesta();
+        QTest::newRow("nome simile") << "EMyExceptions"
+                                     << "x"
+                                     << "EMyExceptions\nx\n\n" + Richiesta();
     }
 
     void testoPerClasse()
@@ -61,8 +67,8 @@ private slots:
 
     void laRichiestaNominaUnIndirizzo()
     {
-        QVERIFY(Richiesta().startsWith(QStringLiteral(
-            " Prego segnalare errore di tipo Exception all'autore:")));
+        QVERIFY(Richiesta().startsWith(
+            QStringLiteral(" Prego segnalare errore di tipo Exception all'autore:")));
         QVERIFY(QString::fromUtf8(TestoContatto).contains(QLatin1Char('@')));
     }
 
@@ -71,7 +77,8 @@ private slots:
         QCOMPARE(NomeClasseEccezione(EMyException("x")), QStringLiteral("EMyException"));
         QCOMPARE(NomeClasseEccezione(EConvertError("x")), QStringLiteral("EConvertError"));
         QCOMPARE(NomeClasseEccezione(EDBEditError("x")), QStringLiteral("EDBEditError"));
-        QCOMPARE(NomeClasseEccezione(std::runtime_error("x")), QStringLiteral("std::runtime_error"));
+        QCOMPARE(NomeClasseEccezione(std::runtime_error("x")),
+                 QStringLiteral("std::runtime_error"));
         QCOMPARE(NomeClasseEccezione(std::bad_alloc()), QStringLiteral("std::bad_alloc"));
         QCOMPARE(NomeClasseEccezione(prova::EFileNonApribile("x")),
                  QStringLiteral("prova::EFileNonApribile"));
@@ -93,16 +100,18 @@ private slots:
         }
         QCOMPARE(registro.messaggi[0].testo, QStringLiteral("Anno di emissione non valido"));
         QCOMPARE(registro.messaggi[1].testo, QStringLiteral("I dati inseriti non sono validi"));
-        QCOMPARE(registro.messaggi[2].testo,
-                 QStringLiteral("prova::EFileNonApribile\nImpossibile aprire il file CFSTore.xde\n\n") +
-                     Richiesta());
+        QCOMPARE(
+            registro.messaggi[2].testo,
+            QStringLiteral("prova::EFileNonApribile\nImpossibile aprire il file CFSTore.xde\n\n") +
+                Richiesta());
         QCOMPARE(registro.messaggi[2].tipo, QStringLiteral("prova::EFileNonApribile"));
     }
 
     void finestraDelRifiuto()
     {
         TfrmException finestra;
-        finestra.Prepara(QStringLiteral("EMyException"), QStringLiteral("Nessuna stampante installata!"), 0);
+        finestra.Prepara(QStringLiteral("EMyException"),
+                         QStringLiteral("Nessuna stampante installata!"), 0);
         QCOMPARE(finestra.windowTitle(), QStringLiteral("Attenzione..."));
         QCOMPARE(finestra.lblMessage->text(), QStringLiteral("Nessuna stampante installata!"));
         QVERIFY(finestra.btnHelpExcept->isHidden());
@@ -191,7 +200,8 @@ private slots:
 
         QCOMPARE(conteggio, 2); // the program goes on after every report
         QCOMPARE(registro.messaggi.size(), 3);
-        QCOMPARE(registro.messaggi[0].testo, QStringLiteral("Percentuale di stampa non consentita."));
+        QCOMPARE(registro.messaggi[0].testo,
+                 QStringLiteral("Percentuale di stampa non consentita."));
         QCOMPARE(registro.messaggi[0].tipo, QStringLiteral("EMyException"));
         QCOMPARE(registro.messaggi[1].testo,
                  QStringLiteral("std::out_of_range\nvector::_M_range_check\n\n") + Richiesta());

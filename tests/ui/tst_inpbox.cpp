@@ -87,32 +87,53 @@ private slots:
         QTest::addColumn<QString>("messaggio");
         const auto P = ModoInpBox::Percentuale;
         const auto A = ModoInpBox::Anno;
-        QTest::newRow("perc 150% su") << P << "150%" << true << "150%" << "";
-        QTest::newRow("perc 150% giu") << P << "150%" << false << "149%" << "";
-        QTest::newRow("perc 49% su") << P << "49%" << true << "50%" << "";
-        QTest::newRow("perc 49% giu") << P << "49%" << false << "50" << "";
-        QTest::newRow("perc 200 su") << P << "200" << true << "150%" << "";
-        QTest::newRow("perc 200 giu") << P << "200" << false << "150" << "";
-        QTest::newRow("perc 100% su") << P << "100%" << true << "101%" << "";
-        QTest::newRow("perc 100 giu") << P << "100" << false << "99%" << "";
-        QTest::newRow("perc 50% giu") << P << "50%" << false << "50%" << "";
-        QTest::newRow("perc 51 giu") << P << "51" << false << "50%" << "";
-        QTest::newRow("perc 149 su") << P << "149" << true << "150%" << "";
-        QTest::newRow("perc negativo su") << P << "-5" << true << "50%" << "";
-        QTest::newRow("perc esadecimale su") << P << "$64" << true << "101%" << "";
+        QTest::newRow("perc 150% su") << P << "150%" << true << "150%"
+                                      << "";
+        QTest::newRow("perc 150% giu") << P << "150%" << false << "149%"
+                                       << "";
+        QTest::newRow("perc 49% su") << P << "49%" << true << "50%"
+                                     << "";
+        QTest::newRow("perc 49% giu") << P << "49%" << false << "50"
+                                      << "";
+        QTest::newRow("perc 200 su") << P << "200" << true << "150%"
+                                     << "";
+        QTest::newRow("perc 200 giu") << P << "200" << false << "150"
+                                      << "";
+        QTest::newRow("perc 100% su") << P << "100%" << true << "101%"
+                                      << "";
+        QTest::newRow("perc 100 giu") << P << "100" << false << "99%"
+                                      << "";
+        QTest::newRow("perc 50% giu") << P << "50%" << false << "50%"
+                                      << "";
+        QTest::newRow("perc 51 giu") << P << "51" << false << "50%"
+                                     << "";
+        QTest::newRow("perc 149 su") << P << "149" << true << "150%"
+                                     << "";
+        QTest::newRow("perc negativo su") << P << "-5" << true << "50%"
+                                          << "";
+        QTest::newRow("perc esadecimale su") << P << "$64" << true << "101%"
+                                             << "";
         QTest::newRow("perc vuoto su") << P << "" << true << "" << SenzaPunto;
         QTest::newRow("perc vuoto giu") << P << "" << false << "50" << ConPunto;
         QTest::newRow("perc lettere giu") << P << "AB" << false << "50" << ConPunto;
-        QTest::newRow("anno 1976 giu") << A << "1976" << false << "1976" << "";
-        QTest::newRow("anno 1976 su") << A << "1976" << true << "1977" << "";
-        QTest::newRow("anno 9999 su") << A << "9999" << true << "9999" << "";
-        QTest::newRow("anno 9999 giu") << A << "9999" << false << "9998" << "";
-        QTest::newRow("anno 1900 su") << A << "1900" << true << "1901" << "";
-        QTest::newRow("anno 1900 giu") << A << "1900" << false << "1976" << "";
-        QTest::newRow("anno 2026 su") << A << "2026" << true << "2027" << "";
+        QTest::newRow("anno 1976 giu") << A << "1976" << false << "1976"
+                                       << "";
+        QTest::newRow("anno 1976 su") << A << "1976" << true << "1977"
+                                      << "";
+        QTest::newRow("anno 9999 su") << A << "9999" << true << "9999"
+                                      << "";
+        QTest::newRow("anno 9999 giu") << A << "9999" << false << "9998"
+                                       << "";
+        QTest::newRow("anno 1900 su") << A << "1900" << true << "1901"
+                                      << "";
+        QTest::newRow("anno 1900 giu") << A << "1900" << false << "1976"
+                                       << "";
+        QTest::newRow("anno 2026 su") << A << "2026" << true << "2027"
+                                      << "";
         QTest::newRow("anno vuoto su") << A << "" << true << "" << SenzaPunto;
         QTest::newRow("anno vuoto giu") << A << "" << false << "1976" << ConPunto;
-        QTest::newRow("anno con percento giu") << A << "2000%" << false << "1999" << "";
+        QTest::newRow("anno con percento giu") << A << "2000%" << false << "1999"
+                                               << "";
     }
 
     void frecce()
@@ -172,29 +193,41 @@ private slots:
         const int nessuna = QMessageBox::NoIcon;
         const int errore = QMessageBox::Critical;
         const int avviso = QMessageBox::Warning;
-        QTest::newRow("perc 80") << P << "100%" << "80" << true << "80%" << nessuna << "" << "";
-        QTest::newRow("perc 150") << P << "100%" << "150" << true << "150%" << nessuna << "" << "";
-        QTest::newRow("perc 50%") << P << "100%" << "50%" << true << "50%" << nessuna << "" << "";
-        QTest::newRow("perc esadecimale") << P << "" << "$78" << true << "120%" << nessuna << ""
+        QTest::newRow("perc 80") << P << "100%"
+                                 << "80" << true << "80%" << nessuna << ""
+                                 << "";
+        QTest::newRow("perc 150") << P << "100%"
+                                  << "150" << true << "150%" << nessuna << ""
+                                  << "";
+        QTest::newRow("perc 50%") << P << "100%"
+                                  << "50%" << true << "50%" << nessuna << ""
+                                  << "";
+        QTest::newRow("perc esadecimale") << P << ""
+                                          << "$78" << true << "120%" << nessuna << ""
                                           << "";
-        QTest::newRow("perc 45%") << P << "100%" << "45%" << false << "100%" << avviso << stampa
-                                  << fuori;
-        QTest::newRow("perc 151") << P << "100%" << "151" << false << "100%" << avviso << stampa
-                                  << fuori;
-        QTest::newRow("perc 49 da vuoto") << P << "" << "49" << false << "" << avviso << stampa
-                                          << fuori;
-        QTest::newRow("perc lettere") << P << "100%" << "AB" << true << "AB" << errore
-                                      << TitoloNumerico << ConPunto;
-        QTest::newRow("iva 11 cifre") << I << "" << "12345678901" << true << "12345678901"
-                                      << nessuna << "" << "";
-        QTest::newRow("iva lettere") << I << "" << "abc" << true << "ABC" << errore
-                                     << TitoloNumerico << ConPunto;
-        QTest::newRow("iva vuota") << I << "" << "" << true << "" << errore << TitoloNumerico
-                                   << ConPunto;
-        QTest::newRow("anno senza limiti") << A << "2026" << "1900" << true << "1900" << nessuna
-                                           << "" << "";
-        QTest::newRow("anno lettere") << A << "2026" << "19x" << true << "19X" << errore
-                                      << TitoloNumerico << ConPunto;
+        QTest::newRow("perc 45%") << P << "100%"
+                                  << "45%" << false << "100%" << avviso << stampa << fuori;
+        QTest::newRow("perc 151") << P << "100%"
+                                  << "151" << false << "100%" << avviso << stampa << fuori;
+        QTest::newRow("perc 49 da vuoto") << P << ""
+                                          << "49" << false << "" << avviso << stampa << fuori;
+        QTest::newRow("perc lettere")
+            << P << "100%"
+            << "AB" << true << "AB" << errore << TitoloNumerico << ConPunto;
+        QTest::newRow("iva 11 cifre") << I << ""
+                                      << "12345678901" << true << "12345678901" << nessuna << ""
+                                      << "";
+        QTest::newRow("iva lettere")
+            << I << ""
+            << "abc" << true << "ABC" << errore << TitoloNumerico << ConPunto;
+        QTest::newRow("iva vuota") << I << ""
+                                   << "" << true << "" << errore << TitoloNumerico << ConPunto;
+        QTest::newRow("anno senza limiti") << A << "2026"
+                                           << "1900" << true << "1900" << nessuna << ""
+                                           << "";
+        QTest::newRow("anno lettere")
+            << A << "2026"
+            << "19x" << true << "19X" << errore << TitoloNumerico << ConPunto;
     }
 
     void pulsanteOk()
@@ -257,15 +290,21 @@ private slots:
         QTest::addColumn<QString>("letto");
         QTest::addColumn<QString>("fuoco");
         QTest::newRow("iva") << ModoInpBox::Iva << " Velmora - Controllo Partita I.V.A."
-                             << "Partita I.V.A da controllare" << "&Controlla" << false
-                             << QRect(81, 45, 76, 21) << 11 << "it0123456789x" << "IT012345678"
+                             << "Partita I.V.A da controllare"
+                             << "&Controlla" << false << QRect(81, 45, 76, 21) << 11
+                             << "it0123456789x"
+                             << "IT012345678"
                              << "edtTesto";
         QTest::newRow("percentuale") << ModoInpBox::Percentuale << " Velmora - Stampa"
-                                     << "Percentuale di stampa:" << "&Stampa" << true
-                                     << QRect(96, 45, 40, 21) << 4 << "1a0%x" << "1a0%" << "btnOk";
+                                     << "Percentuale di stampa:"
+                                     << "&Stampa" << true << QRect(96, 45, 40, 21) << 4 << "1a0%x"
+                                     << "1a0%"
+                                     << "btnOk";
         QTest::newRow("anno") << ModoInpBox::Anno << " Velmora - Anno di Emissione"
-                              << "Anno di emissione desiderato:" << "&Conferma" << true
-                              << QRect(96, 45, 40, 21) << 4 << "20a6x" << "20A6" << "edtTesto";
+                              << "Anno di emissione desiderato:"
+                              << "&Conferma" << true << QRect(96, 45, 40, 21) << 4 << "20a6x"
+                              << "20A6"
+                              << "edtTesto";
     }
 
     void preparazionePerModo()
@@ -346,8 +385,8 @@ private slots:
             esito.ok = true;
             return esito;
         });
-        const DatiInpBox esito =
-            MostraInpBox(nullptr, DatiInpBoxPerModo(ModoInpBox::Percentuale, QStringLiteral("100%")));
+        const DatiInpBox esito = MostraInpBox(
+            nullptr, DatiInpBoxPerModo(ModoInpBox::Percentuale, QStringLiteral("100%")));
         ImpostaRispostaInpBox(precedente);
         QVERIFY(esito.ok);
         QCOMPARE(esito.valore, QStringLiteral("120%"));
