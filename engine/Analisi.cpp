@@ -95,9 +95,12 @@ template <typename CercaRiga>
 VerdettoCF EsaminaCodice(std::string_view codice, int annoCorrente, const CercaRiga &rigaDi)
 {
     VerdettoCF v;
-    const std::size_t n = std::min<std::size_t>(codice.size(), 16);
-    v.originale.fill(' ');
-    std::memcpy(v.originale.data(), codice.data(), n);
+    if (codice.size() >= 16) {
+        std::memcpy(v.originale.data(), codice.data(), 16);
+    } else {
+        v.originale.fill(' ');
+        std::memcpy(v.originale.data(), codice.data(), codice.size());
+    }
     v.lavoro = v.originale;
     const char *orig = v.originale.data();
     char *in = v.lavoro.data();
@@ -129,24 +132,22 @@ VerdettoCF EsaminaCodice(std::string_view codice, int annoCorrente, const CercaR
     if (mese == 0)
         errori |= ErroreMese;
 
+    // Written without branches on the sex, which a batch of codes cannot predict.
     int giorno = 0;
     const int g1 = Cifra(in[9]);
     const int g2 = Cifra(in[10]);
-    if (g1 >= 0 && g2 >= 0) {
+    if ((g1 | g2) >= 0) {
         const int d = g1 * 10 + g2;
-        if (d >= 1 && d <= 31) {
-            v.sesso = 'M';
-            giorno = d;
-        } else if (d >= 41 && d <= 71) {
-            v.sesso = 'F';
-            giorno = d - 40;
-        } else {
-            errori |= ErroreGiorno; // the sex field keeps what it held
-        }
+        const bool maschio = static_cast<unsigned>(d - 1) <= 30;
+        const bool femmina = static_cast<unsigned>(d - 41) <= 30;
+        giorno = maschio ? d : (femmina ? d - 40 : 0);
+        // Any other value: the sex field keeps what it held.
+        v.sesso = maschio ? 'M' : (femmina ? 'F' : 0);
     } else {
         v.sesso = ' ';
-        errori |= ErroreGiorno;
     }
+    if (giorno == 0)
+        errori |= ErroreGiorno;
 
     // The date text day/month/year (year as IN positions 7-8) must be a valid date; a day
     // that could not be decoded never makes one.
@@ -399,18 +400,6 @@ int CercaRigaTabella(const TabellaComuni &tabella, std::string_view sigla)
     return ScegliRigaSigla(tabella, tabella.CercaPerSigla(sigla));
 }
 
-bool SiglaDiretta(std::string_view sigla)
-{
-    return sigla.size() == 4 && Classe.lettera[static_cast<unsigned char>(sigla[0])] &&
-           Cifra(sigla[1]) >= 0 && Cifra(sigla[2]) >= 0 && Cifra(sigla[3]) >= 0;
-}
-
-std::size_t IndiceDiretto(std::string_view sigla)
-{
-    return static_cast<std::size_t>((sigla[0] - 'A') * 1000 + Cifra(sigla[1]) * 100 +
-                                    Cifra(sigla[2]) * 10 + Cifra(sigla[3]));
-}
-
 } // namespace
 
 // --- Form checks ---
@@ -583,8 +572,37 @@ std::string_view PrimoProblema(const VerdettoCF &verdetto)
 
 // --- Batch ---
 
+std::size_t AnalizzatoreCF::Posizione(std::string_view sigla)
+{
+    if (sigla.size() != 4 || !Classe.lettera[static_cast<unsigned char>(sigla[0])])
+        return std::string_view::npos;
+    const int c1 = Cifra(sigla[1]);
+    const int c2 = Cifra(sigla[2]);
+    const int c3 = Cifra(sigla[3]);
+    if ((c1 | c2 | c3) < 0)
+        return std::string_view::npos;
+    return static_cast<std::size_t>((sigla[0] - 'A') * 1000 + c1 * 100 + c2 * 10 + c3);
+}
+
+AnalizzatoreCF::Voce AnalizzatoreCF::VoceRiga(int riga) const
+{
+    Voce voce;
+    if (riga < 0)
+        return voce;
+    const RigaComune &r = m_tabella.Riga(riga);
+    const std::string_view nome = Rifila(r.Nome());
+    const std::string_view provincia = Rifila(r.Provincia());
+    voce.riga = riga;
+    voce.inizioNome = static_cast<std::uint8_t>(nome.empty() ? 0 : nome.data() - r.dati.data());
+    voce.lunghezzaNome = static_cast<std::uint8_t>(nome.size());
+    voce.inizioProvincia =
+        static_cast<std::uint8_t>(provincia.empty() ? 0 : provincia.data() - r.dati.data());
+    voce.lunghezzaProvincia = static_cast<std::uint8_t>(provincia.size());
+    return voce;
+}
+
 AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
-    : m_tabella(tabella), m_anno(annoCorrente), m_righe(26 * 1000, -1)
+    : m_tabella(tabella), m_anno(annoCorrente), m_voci(26 * 1000)
 {
     // Every code the index holds is resolved once, exactly as a single lookup would.
     const auto &indice = tabella.IndiceSigle();
@@ -592,21 +610,24 @@ AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
         const std::string_view sigla(indice[i].sigla.data(), 4);
         if (i > 0 && std::string_view(indice[i - 1].sigla.data(), 4) == sigla)
             continue;
-        if (SiglaDiretta(sigla))
-            m_righe[IndiceDiretto(sigla)] = CercaRigaTabella(tabella, sigla);
+        const std::size_t posizione = Posizione(sigla);
+        if (posizione != std::string_view::npos)
+            m_voci[posizione] = VoceRiga(CercaRigaTabella(tabella, sigla));
     }
 }
 
 int AnalizzatoreCF::RigaSigla(std::string_view sigla) const
 {
-    if (SiglaDiretta(sigla))
-        return m_righe[IndiceDiretto(sigla)];
+    const std::size_t posizione = Posizione(sigla);
+    if (posizione != std::string_view::npos)
+        return m_voci[posizione].riga;
     return CercaRigaTabella(m_tabella, sigla);
 }
 
 VerdettoCF AnalizzatoreCF::Esamina(std::string_view codice) const
 {
-    return EsaminaCodice(codice, m_anno, [this](std::string_view sigla) { return RigaSigla(sigla); });
+    return EsaminaCodice(codice, m_anno,
+                         [this](std::string_view sigla) { return RigaSigla(sigla); });
 }
 
 RisultatoAnalisi AnalizzatoreCF::Analizza(std::string_view codice, std::string_view testoCampo,
@@ -618,12 +639,27 @@ RisultatoAnalisi AnalizzatoreCF::Analizza(std::string_view codice, std::string_v
 EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
 {
     EsitoRapido esito;
-    const EsitoForma forma = ControllaFormaCF(testo);
-    if (!forma.Corretto()) {
-        esito.problema = forma.Messaggio();
-        return esito;
+    // Sixteen letters and digits pass every form check; anything else is sorted out by them.
+    bool ammesso = testo.size() == 16;
+    if (ammesso) {
+        for (std::size_t i = 0; i < 16; ++i)
+            ammesso &= Classe.ammesso[static_cast<unsigned char>(testo[i])];
     }
-    const VerdettoCF v = Esamina(testo);
+    if (!ammesso) {
+        const EsitoForma forma = ControllaFormaCF(testo);
+        if (!forma.Corretto()) {
+            esito.problema = forma.Messaggio();
+            return esito;
+        }
+    }
+
+    Voce voce;
+    const VerdettoCF v = EsaminaCodice(testo, m_anno, [&](std::string_view sigla) {
+        const std::size_t posizione = Posizione(sigla);
+        voce = posizione != std::string_view::npos ? m_voci[posizione]
+                                                   : VoceRiga(CercaRigaTabella(m_tabella, sigla));
+        return voce.riga;
+    });
     esito.valido = v.Valido();
     if (v.sesso == 'M' || v.sesso == 'F')
         esito.sesso = v.sesso;
@@ -638,10 +674,10 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
                       v.lavoro[7]};
         esito.lunghezzaData = 8;
     }
-    if (v.riga >= 0) {
-        const RigaComune &r = m_tabella.Riga(v.riga);
-        esito.luogo = Rifila(r.Nome());
-        esito.provincia = Rifila(r.Provincia());
+    if (voce.riga >= 0) {
+        const char *dati = m_tabella.Riga(voce.riga).dati.data();
+        esito.luogo = {dati + voce.inizioNome, voce.lunghezzaNome};
+        esito.provincia = {dati + voce.inizioProvincia, voce.lunghezzaProvincia};
     }
     esito.problema = PrimoProblema(v);
     return esito;

@@ -188,7 +188,17 @@ public:
     int Anno() const { return m_anno; }
 
 private:
+    // The chosen row of a place code, with where its trimmed name and province lie in it.
+    struct Voce
+    {
+        std::int32_t riga = -1;
+        std::uint8_t inizioNome = 0, lunghezzaNome = 0;
+        std::uint8_t inizioProvincia = 0, lunghezzaProvincia = 0;
+    };
+    static std::size_t Posizione(std::string_view sigla); // slot of a direct code, or npos
+    Voce VoceRiga(int riga) const;
+
     const TabellaComuni &m_tabella;
     int m_anno;
-    std::vector<std::int32_t> m_righe; // 26 * 1000 entries, letter then number
+    std::vector<Voce> m_voci; // 26 * 1000 entries, letter then number
 };

@@ -151,16 +151,6 @@ int AnnoCorrente()
     return locale.tm_year + 1900;
 }
 
-int GiorniDelMese(int mese, int anno)
-{
-    static constexpr int giorni[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (mese < 1 || mese > 12)
-        return 0;
-    if (mese == 2 && ((anno % 4 == 0 && anno % 100 != 0) || anno % 400 == 0))
-        return 29;
-    return giorni[mese - 1];
-}
-
 std::optional<Data> LeggiData(std::string_view testo, int annoCorrente)
 {
     std::size_t i = 0;

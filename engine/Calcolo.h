@@ -102,8 +102,15 @@ struct Data
 std::optional<Data> LeggiData(std::string_view testo, int annoCorrente);
 bool DataValida(std::string_view testo, int annoCorrente = AnnoCorrente());
 
-// Days in `mese` (1..12) of `anno`.
-int GiorniDelMese(int mese, int anno);
+// Days in `mese` (1..12) of `anno`; 0 for any other month.
+constexpr int GiorniDelMese(int mese, int anno)
+{
+    constexpr int giorni[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mese < 1 || mese > 12)
+        return 0;
+    const bool bisestile = (anno % 4 == 0 && anno % 100 != 0) || anno % 400 == 0;
+    return giorni[mese] + (mese == 2 && bisestile ? 1 : 0);
+}
 
 // A surname or name as the entry field holds it: trimmed and cut to 255 characters.
 std::string RifilaNominativo(std::string_view testo);
