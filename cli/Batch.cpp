@@ -28,7 +28,7 @@ class Batch
 {
 public:
     explicit Batch(const AnalizzatoreCF &analizzatore)
-        : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso]),
+        : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso + 1]),
           m_uscita(new char[CapacitaUscita])
     {
     }
@@ -257,15 +257,20 @@ int Batch::Esegui(const Argomenti &argomenti)
             lunga = false;
             inizio = fine + 1;
         }
+        // A line feed just past the data stops the scan without a bound check per byte.
+        char *const fineDati = ingresso + pieno;
+        *fineDati = '\n';
+        char *riga = ingresso + inizio;
         for (;;) {
-            auto *a_capo =
-                static_cast<char *>(std::memchr(ingresso + inizio, '\n', pieno - inizio));
-            if (!a_capo)
+            char *a_capo = riga;
+            while (*a_capo != '\n')
+                ++a_capo;
+            if (a_capo == fineDati)
                 break;
-            const auto fine = static_cast<std::size_t>(a_capo - ingresso);
-            Riga(ingresso + inizio, fine - inizio);
-            inizio = fine + 1;
+            Riga(riga, static_cast<std::size_t>(a_capo - riga));
+            riga = a_capo + 1;
         }
+        inizio = static_cast<std::size_t>(riga - ingresso);
         if (inizio == 0 && pieno == CapacitaIngresso) {
             // One line fills the whole buffer.
             lunga = true;
