@@ -66,63 +66,47 @@ constexpr TColore ColoriDiSistemaClassici[NumeroColoriDiSistema] = {
     0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xC0C0C0, 0x000000, 0xE1FFFF,
 };
 
+// The palette entry that plays each system colour's part, in index order.
+struct RuoloDiSistema
+{
+    QPalette::ColorGroup gruppo;
+    QPalette::ColorRole ruolo;
+};
+
+constexpr RuoloDiSistema RuoliDiSistema[NumeroColoriDiSistema] = {
+    {QPalette::Active, QPalette::Button},            // clScrollBar
+    {QPalette::Active, QPalette::Window},            // clBackground
+    {QPalette::Active, QPalette::Highlight},         // clActiveCaption
+    {QPalette::Inactive, QPalette::Highlight},       // clInactiveCaption
+    {QPalette::Active, QPalette::Window},            // clMenu
+    {QPalette::Active, QPalette::Base},              // clWindow
+    {QPalette::Active, QPalette::Shadow},            // clWindowFrame
+    {QPalette::Active, QPalette::WindowText},        // clMenuText
+    {QPalette::Active, QPalette::Text},              // clWindowText
+    {QPalette::Active, QPalette::HighlightedText},   // clCaptionText
+    {QPalette::Active, QPalette::Button},            // clActiveBorder
+    {QPalette::Inactive, QPalette::Button},          // clInactiveBorder
+    {QPalette::Active, QPalette::Dark},              // clAppWorkSpace
+    {QPalette::Active, QPalette::Highlight},         // clHighlight
+    {QPalette::Active, QPalette::HighlightedText},   // clHighlightText
+    {QPalette::Active, QPalette::Button},            // clBtnFace
+    {QPalette::Active, QPalette::Dark},              // clBtnShadow
+    {QPalette::Disabled, QPalette::Text},            // clGrayText
+    {QPalette::Active, QPalette::ButtonText},        // clBtnText
+    {QPalette::Inactive, QPalette::HighlightedText}, // clInactiveCaptionText
+    {QPalette::Active, QPalette::Light},             // clBtnHighlight
+    {QPalette::Active, QPalette::Shadow},            // cl3DDkShadow
+    {QPalette::Active, QPalette::Midlight},          // cl3DLight
+    {QPalette::Active, QPalette::ToolTipText},       // clInfoText
+    {QPalette::Active, QPalette::ToolTipBase},       // clInfoBk
+};
+
 QColor ColoreDiSistema(int indice)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return DaBgr(ColoriDiSistemaClassici[indice]);
-    const QPalette tavolozza = QGuiApplication::palette();
-    switch (indice) {
-    case 0:
-        return tavolozza.color(QPalette::Button); // clScrollBar
-    case 1:
-        return tavolozza.color(QPalette::Window); // clBackground
-    case 2:
-        return tavolozza.color(QPalette::Highlight); // clActiveCaption
-    case 3:
-        return tavolozza.color(QPalette::Inactive, QPalette::Highlight);
-    case 4:
-        return tavolozza.color(QPalette::Window); // clMenu
-    case 5:
-        return tavolozza.color(QPalette::Base); // clWindow
-    case 6:
-        return tavolozza.color(QPalette::Shadow); // clWindowFrame
-    case 7:
-        return tavolozza.color(QPalette::WindowText); // clMenuText
-    case 8:
-        return tavolozza.color(QPalette::Text); // clWindowText
-    case 9:
-        return tavolozza.color(QPalette::HighlightedText); // clCaptionText
-    case 10:
-        return tavolozza.color(QPalette::Button); // clActiveBorder
-    case 11:
-        return tavolozza.color(QPalette::Button); // clInactiveBorder
-    case 12:
-        return tavolozza.color(QPalette::Dark); // clAppWorkSpace
-    case 13:
-        return tavolozza.color(QPalette::Highlight); // clHighlight
-    case 14:
-        return tavolozza.color(QPalette::HighlightedText); // clHighlightText
-    case 15:
-        return tavolozza.color(QPalette::Button); // clBtnFace
-    case 16:
-        return tavolozza.color(QPalette::Dark); // clBtnShadow
-    case 17:
-        return tavolozza.color(QPalette::Disabled, QPalette::Text); // clGrayText
-    case 18:
-        return tavolozza.color(QPalette::ButtonText); // clBtnText
-    case 19:
-        return tavolozza.color(QPalette::Inactive, QPalette::HighlightedText);
-    case 20:
-        return tavolozza.color(QPalette::Light); // clBtnHighlight
-    case 21:
-        return tavolozza.color(QPalette::Shadow); // cl3DDkShadow
-    case 22:
-        return tavolozza.color(QPalette::Midlight); // cl3DLight
-    case 23:
-        return tavolozza.color(QPalette::ToolTipText); // clInfoText
-    default:
-        return tavolozza.color(QPalette::ToolTipBase); // clInfoBk
-    }
+    const RuoloDiSistema &voce = RuoliDiSistema[indice];
+    return QGuiApplication::palette().color(voce.gruppo, voce.ruolo);
 }
 
 } // namespace

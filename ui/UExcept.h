@@ -79,3 +79,16 @@ public:
     TApplicazione(int &argc, char **argv);
     bool notify(QObject *destinatario, QEvent *evento) override;
 };
+
+// Main function for Qt Test programs whose tests click commands that may raise: runs the
+// test object under TApplicazione, so that an exception from a handler reaches the report
+// (answer it with a RegistroMessaggi) instead of escaping the event loop. Needs <QtTest>.
+#define VELMORA_TEST_MAIN(ClasseTest)                                                              \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TApplicazione app(argc, argv);                                                             \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        ClasseTest prova;                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&prova, argc, argv);                                                   \
+    }

@@ -47,9 +47,7 @@ RispostaInpBox &Risposta()
 
 std::optional<int> ValoreCampoInpBox(const QString &testo)
 {
-    QString numero = testo.left(testo.indexOf(QLatin1Char('%')));
-    if (!testo.contains(QLatin1Char('%')))
-        numero = testo;
+    const QString numero = testo.left(testo.indexOf(QLatin1Char('%'))); // whole text without "%"
     qsizetype i = 0;
     while (i < numero.size() && numero[i] == QLatin1Char(' '))
         ++i;

@@ -230,12 +230,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    TApplicazione app(argc, argv);
-    TestExcept prova;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&prova, argc, argv);
-}
+VELMORA_TEST_MAIN(TestExcept)
 
 #include "tst_except.moc"
