@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include "UDialog.h"
 
@@ -137,11 +136,14 @@ void TfrmPreferenze::ImpostaTesserino(QImage *tesserino,
     m_classe = classe;
 }
 
-void TfrmPreferenze::showEvent(QShowEvent *event)
+void TfrmPreferenze::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (visible && !isVisible())
         FormActivate();
+    QDialog::setVisible(visible);
+    // Showing a dialog focuses its field as if by Tab, which selects the whole text.
+    if (visible)
+        edtUserText->deselect();
 }
 
 void TfrmPreferenze::ColoraPannello(QFrame *pannello, TColore colore)

@@ -64,6 +64,8 @@ public:
     // Closing the window by its close box or Escape counts as Annulla, so colours chosen and
     // not confirmed never stay in memory.
     void reject() override;
+    // Showing the window activates it (FormActivate) every time.
+    void setVisible(bool visible) override;
 
     QGroupBox *GroupBox1;
     QCheckBox *ckbMsgAfterCopy;
@@ -89,9 +91,6 @@ signals:
     void ColoreCodiceCambiato(const QColor &colore);
     // Help topic to open in the help file beside the program.
     void AiutoRichiesto(const QString &argomento);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Runs the chooser for a setting whose current colour is `attuale`: the chosen colour, or
