@@ -31,17 +31,14 @@ QString SenzaBlanchiFinali(const QString &testo)
 
 } // namespace
 
-TfrmPreferenze::TfrmPreferenze(QWidget *parent)
-    : QDialog(parent)
+TfrmPreferenze::TfrmPreferenze(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPreferenze"));
     setWindowTitle(QStringLiteral("Velmora - Preferenze"));
     setFixedSize(329, 222);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    auto nomina = [](QWidget *w, const char *nome) {
-        w->setObjectName(QString::fromLatin1(nome));
-    };
+    auto nomina = [](QWidget *w, const char *nome) { w->setObjectName(QString::fromLatin1(nome)); };
 
     GroupBox1 = new QGroupBox(QStringLiteral("Messaggio dopo \"Copia\""), this);
     nomina(GroupBox1, "GroupBox1");
@@ -55,16 +52,16 @@ TfrmPreferenze::TfrmPreferenze(QWidget *parent)
     GroupBox2->setGeometry(8, 52, 313, 54);
     Label1 = new QLabel(QStringLiteral("Codice Fiscale"), GroupBox2);
     nomina(Label1, "Label1");
-    Label1->setGeometry(10, 22, 80, 21);
+    Label1->setGeometry(10, 22, 86, 21);
     pnlCFColor = new QFrame(GroupBox2);
     nomina(pnlCFColor, "pnlCFColor");
-    pnlCFColor->setGeometry(90, 22, 42, 21);
+    pnlCFColor->setGeometry(98, 22, 42, 21);
     btnCFColor = new QPushButton(QStringLiteral("..."), GroupBox2);
     nomina(btnCFColor, "btnCFColor");
-    btnCFColor->setGeometry(135, 22, 22, 21);
+    btnCFColor->setGeometry(143, 22, 22, 21);
     Label2 = new QLabel(QStringLiteral("Altri dati"), GroupBox2);
     nomina(Label2, "Label2");
-    Label2->setGeometry(172, 22, 60, 21);
+    Label2->setGeometry(178, 22, 54, 21);
     pnlAltriDatiColor = new QFrame(GroupBox2);
     nomina(pnlAltriDatiColor, "pnlAltriDatiColor");
     pnlAltriDatiColor->setGeometry(234, 22, 42, 21);
@@ -114,8 +111,7 @@ TfrmPreferenze::TfrmPreferenze(QWidget *parent)
     connect(btnCFColor, &QPushButton::clicked, this, &TfrmPreferenze::btnCFColorClick);
     connect(btnAltriDatiColor, &QPushButton::clicked, this,
             &TfrmPreferenze::btnAltriDatiColorClick);
-    connect(btnUserTextColor, &QPushButton::clicked, this,
-            &TfrmPreferenze::btnUserTextColorClick);
+    connect(btnUserTextColor, &QPushButton::clicked, this, &TfrmPreferenze::btnUserTextColorClick);
     connect(btnSalva, &QPushButton::clicked, this, &TfrmPreferenze::btnSalvaClick);
     connect(btnAnnulla, &QPushButton::clicked, this, &TfrmPreferenze::btnAnnullaClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmPreferenze::BitBtn2Click);
@@ -174,8 +170,8 @@ void TfrmPreferenze::FormActivate()
 
     if (m_impostazioni.altriDatiColor.isEmpty())
         m_impostazioni.altriDatiColor = QStringLiteral("clBlack");
-    m_coloreAltriDati = ColoreImpostazione(Impostazione::AltriDatiColor,
-                                           m_impostazioni.altriDatiColor);
+    m_coloreAltriDati =
+        ColoreImpostazione(Impostazione::AltriDatiColor, m_impostazioni.altriDatiColor);
     ColoraPannello(pnlAltriDatiColor, m_coloreAltriDati);
     m_altriDatiColorRicordato = m_impostazioni.altriDatiColor;
 
@@ -185,8 +181,8 @@ void TfrmPreferenze::FormActivate()
 
     if (m_impostazioni.userTextColor.isEmpty())
         m_impostazioni.userTextColor = QStringLiteral("clBlue");
-    ColoraTestoUtente(ColoreImpostazione(Impostazione::UserTextColor,
-                                         m_impostazioni.userTextColor));
+    ColoraTestoUtente(
+        ColoreImpostazione(Impostazione::UserTextColor, m_impostazioni.userTextColor));
 
     edtUserText->setText(m_impostazioni.userText);
     edtUserText->deselect();
@@ -243,8 +239,8 @@ void TfrmPreferenze::btnUserTextColorClick()
 
 void TfrmPreferenze::btnSalvaClick()
 {
-    m_impostazioni.msgAfterCopy = ckbMsgAfterCopy->isChecked() ? QStringLiteral("True")
-                                                                : QStringLiteral("False");
+    m_impostazioni.msgAfterCopy =
+        ckbMsgAfterCopy->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
     ScriviImpostazione(Impostazione::MsgAfterCopy, m_impostazioni.msgAfterCopy);
 
     m_impostazioni.cfColor = TestoDaColore(m_coloreCF);

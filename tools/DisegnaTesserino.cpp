@@ -66,8 +66,7 @@ QRect Inchiostro(const QFont &font, const QString &testo)
 }
 
 // Draws a text whose ink starts at column x and whose top row of ink is riga.
-void Etichetta(QPainter &p, const QFont &font, const QString &testo, int x, int riga,
-               QColor colore)
+void Etichetta(QPainter &p, const QFont &font, const QString &testo, int x, int riga, QColor colore)
 {
     const QRect ink = Inchiostro(font, testo);
     p.setFont(font);
@@ -166,7 +165,8 @@ void Emblema(QPainter &p, QPointF c)
     // Five spokes between the points of the star.
     p.setPen(QPen(Qt::white, 2.0));
     for (int i = 0; i < 5; ++i) {
-        const double a = -std::numbers::pi / 2 + std::numbers::pi / 5 + i * 2 * std::numbers::pi / 5;
+        const double a =
+            -std::numbers::pi / 2 + std::numbers::pi / 5 + i * 2 * std::numbers::pi / 5;
         p.drawLine(QPointF(c.x() + 6 * std::cos(a), c.y() + 6 * std::sin(a)),
                    QPointF(c.x() + 17 * std::cos(a), c.y() + 17 * std::sin(a)));
     }
@@ -201,8 +201,8 @@ void Guilloche(QPainter &p, QRect banda)
     for (int k = 0; k < 7; ++k) {
         QPainterPath onda;
         for (int x = banda.left(); x <= banda.right() + 1; ++x) {
-            const double y = banda.top() + 8 + k * 12.5
-                             + 4.0 * std::sin((x + k * 9) * 2 * std::numbers::pi / 46.0);
+            const double y = banda.top() + 8 + k * 12.5 +
+                             4.0 * std::sin((x + k * 9) * 2 * std::numbers::pi / 46.0);
             if (x == banda.left())
                 onda.moveTo(x, y);
             else
@@ -251,17 +251,21 @@ QList<QRect> ZoneValori(const QString &piccolo)
         font.setPixelSize(pixel);
         font.setBold(true);
         const QFontMetrics m(font);
-        return QRect(pos, QSize(m.horizontalAdvance(QString(emme, QLatin1Char('M'))),
-                                m.height()));
+        return QRect(pos, QSize(m.horizontalAdvance(QString(emme, QLatin1Char('M'))), m.height()));
     };
     QFont fontPiccolo(piccolo);
     fontPiccolo.setPixelSize(8);
     const QFontMetrics mp(fontPiccolo);
-    return {run(17, {58, 100}, 18),  run(12, {58, 124}, 26), run(12, {58, 141}, 20),
-            run(12, {298, 141}, 2),  run(12, {58, 160}, 26), run(12, {58, 177}, 5),
-            run(12, {199, 177}, 12), run(16, {9, 192}, 4),
-            QRect(QPoint(56, 204), QSize(mp.horizontalAdvance(QString(34, QLatin1Char('M'))),
-                                         mp.height()))};
+    return {run(17, {58, 100}, 18),
+            run(12, {58, 124}, 26),
+            run(12, {58, 141}, 20),
+            run(12, {298, 141}, 2),
+            run(12, {58, 160}, 26),
+            run(12, {58, 177}, 5),
+            run(12, {199, 177}, 12),
+            run(16, {9, 192}, 4),
+            QRect(QPoint(56, 204),
+                  QSize(mp.horizontalAdvance(QString(34, QLatin1Char('M'))), mp.height()))};
 }
 
 } // namespace
@@ -303,8 +307,7 @@ int main(int argc, char **argv)
     Emblema(p, QPointF(50.5, 47.5));
     p.setRenderHint(QPainter::TextAntialiasing, true);
     const int centroTitoli = 206;
-    Centrata(p, Font(19, true), QStringLiteral("REPUBBLICA ITALIANA"), centroTitoli, 30,
-             Qt::white);
+    Centrata(p, Font(19, true), QStringLiteral("REPUBBLICA ITALIANA"), centroTitoli, 30, Qt::white);
     p.fillRect(QRect(centroTitoli - 70, 53, 140, 1), Qt::white);
     Centrata(p, Font(13, true), QStringLiteral("MINISTERO DELLE FINANZE"), centroTitoli, 61,
              Qt::white);

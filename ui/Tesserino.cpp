@@ -28,8 +28,8 @@ int Indice(ClasseRisoluzione classe)
 
 int PuntiInPixel(int punti, ClasseRisoluzione classe)
 {
-    const int dpi = classe == ClasseRisoluzione::Grande ? PuntiPerPolliceGrande
-                                                        : PuntiPerPolliceNormale;
+    const int dpi =
+        classe == ClasseRisoluzione::Grande ? PuntiPerPolliceGrande : PuntiPerPolliceNormale;
     // Rounded as the desktop does for a font's character height.
     return (punti * dpi + 36) / 72;
 }
@@ -84,9 +84,9 @@ void DisegnaTesto(QPainter &pittore, QPoint posizione, const QString &testo, QCo
     if (testo.isEmpty())
         return;
     const QFontMetrics metrica = pittore.fontMetrics();
-    pittore.fillRect(QRect(posizione.x(), posizione.y(), metrica.horizontalAdvance(testo),
-                           metrica.height()),
-                     Qt::white);
+    pittore.fillRect(
+        QRect(posizione.x(), posizione.y(), metrica.horizontalAdvance(testo), metrica.height()),
+        Qt::white);
     pittore.setPen(colore);
     pittore.drawText(posizione.x(), posizione.y() + metrica.ascent(), testo);
 }
@@ -193,11 +193,9 @@ void DisegnaDatiTesserino(QImage &tesserino, const DatiTesserino &dati, QColor c
 void MostraSulTesserino(QImage &tesserino, const DatiTesserino &dati, const QString &cfColor,
                         const QString &altriDatiColor, ClasseRisoluzione classe)
 {
-    DisegnaDatiTesserino(tesserino, dati,
-                         QColorDaColore(ColoreImpostazione(Impostazione::CFColor, cfColor)),
-                         QColorDaColore(ColoreImpostazione(Impostazione::AltriDatiColor,
-                                                           altriDatiColor)),
-                         classe);
+    DisegnaDatiTesserino(
+        tesserino, dati, QColorDaColore(ColoreImpostazione(Impostazione::CFColor, cfColor)),
+        QColorDaColore(ColoreImpostazione(Impostazione::AltriDatiColor, altriDatiColor)), classe);
 }
 
 QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &metriche)
@@ -222,8 +220,7 @@ void DisegnaTestoUtente(QImage &tesserino, const QString &testo, QColor colore,
     QPainter pittore(&tesserino);
     PreparaPittore(pittore);
     pittore.setFont(FontTestoUtente(metriche));
-    DisegnaCampo(pittore, PosizioneTestoUtente, RunTestoUtente[Indice(classe)], allineato,
-                 colore);
+    DisegnaCampo(pittore, PosizioneTestoUtente, RunTestoUtente[Indice(classe)], allineato, colore);
 }
 
 void DisegnaPiedeTesserino(QImage &tesserino, const QString &annoEmissione,

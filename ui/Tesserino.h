@@ -28,7 +28,7 @@ ClasseRisoluzione ClasseRisoluzioneSchermo();
 // name and place are trimmed by the painter; the other texts are painted exactly as they are.
 struct DatiTesserino
 {
-    QString codice;      // display form: groups of 3, 3, 5 and 5 characters separated by blanks
+    QString codice; // display form: groups of 3, 3, 5 and 5 characters separated by blanks
     QString cognome;
     QString nome;
     QString sesso;

@@ -127,8 +127,8 @@ void TestPreferenze::init()
     ImpostaFileImpostazioni(m_cartella->filePath(QStringLiteral("Velmora.ini")));
     m_tesserino = TesserinoVuoto();
     m_finestra = std::make_unique<TfrmPreferenze>();
-    m_finestra->ImpostaTesserino(&m_tesserino, [] { return DatiRossi(); }, m_metriche,
-                                 ClasseRisoluzione::Normale);
+    m_finestra->ImpostaTesserino(
+        &m_tesserino, [] { return DatiRossi(); }, m_metriche, ClasseRisoluzione::Normale);
 }
 
 void TestPreferenze::cleanup()

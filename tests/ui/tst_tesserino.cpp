@@ -247,10 +247,10 @@ void TestTesserino::ogniTestoNelSuoRettangolo()
     const QRect diff = Differenza(img, TesserinoVuoto());
     QVERIFY2(!diff.isEmpty(), "nothing painted");
     QVERIFY2(run.contains(diff), qPrintable(QStringLiteral("ink (%1,%2 %3x%4) outside the run")
-                                                 .arg(diff.x())
-                                                 .arg(diff.y())
-                                                 .arg(diff.width())
-                                                 .arg(diff.height())));
+                                                .arg(diff.x())
+                                                .arg(diff.y())
+                                                .arg(diff.width())
+                                                .arg(diff.height())));
     // The text starts at its position.
     QVERIFY(diff.left() - c.posizione.x() <= 2);
     QVERIFY(diff.top() - c.posizione.y() <= 6);
@@ -451,8 +451,8 @@ void TestTesserino::metrichePerClasse()
     QCOMPARE(grande.punti, 5);
     QCOMPARE(grande.larghezzaMassima, 268);
     // Large screens take the smaller point sizes.
-    QVERIFY(FontArialGrassetto(13, ClasseRisoluzione::Normale).pixelSize()
-            >= FontArialGrassetto(11, ClasseRisoluzione::Grande).pixelSize() - 1);
+    QVERIFY(FontArialGrassetto(13, ClasseRisoluzione::Normale).pixelSize() >=
+            FontArialGrassetto(11, ClasseRisoluzione::Grande).pixelSize() - 1);
 }
 
 void TestTesserino::fontDalleRisorse()
@@ -461,9 +461,9 @@ void TestTesserino::fontDalleRisorse()
     QCOMPARE(QFontInfo(FontArialGrassetto(9, ClasseRisoluzione::Normale)).family(),
              QStringLiteral("Liberation Sans"));
     QVERIFY(QFontInfo(FontArialGrassetto(9, ClasseRisoluzione::Normale)).bold());
-    QCOMPARE(QFontInfo(FontTestoUtente(MetricheTestoUtentePer(ClasseRisoluzione::Normale)))
-                 .family(),
-             QStringLiteral("Velmora Small"));
+    QCOMPARE(
+        QFontInfo(FontTestoUtente(MetricheTestoUtentePer(ClasseRisoluzione::Normale))).family(),
+        QStringLiteral("Velmora Small"));
 }
 
 QTEST_MAIN(TestTesserino)
