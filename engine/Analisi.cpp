@@ -586,24 +586,35 @@ std::size_t AnalizzatoreCF::Posizione(std::string_view sigla)
 
 AnalizzatoreCF::Voce AnalizzatoreCF::VoceRiga(int riga) const
 {
-    Voce voce;
     if (riga < 0)
-        return voce;
+        return 0;
     const RigaComune &r = m_tabella.Riga(riga);
     const std::string_view nome = Rifila(r.Nome());
     const std::string_view provincia = Rifila(r.Provincia());
-    voce.riga = riga;
-    voce.inizioNome = static_cast<std::uint8_t>(nome.empty() ? 0 : nome.data() - r.dati.data());
-    voce.lunghezzaNome = static_cast<std::uint8_t>(nome.size());
-    voce.inizioProvincia =
-        static_cast<std::uint8_t>(provincia.empty() ? 0 : provincia.data() - r.dati.data());
-    voce.lunghezzaProvincia = static_cast<std::uint8_t>(provincia.size());
-    return voce;
+    const char *dati = r.dati.data();
+    const auto inizioNome = static_cast<std::uint32_t>(nome.empty() ? 0 : nome.data() - dati);
+    const auto inizioProvincia =
+        static_cast<std::uint32_t>(provincia.empty() ? 0 : provincia.data() - (dati + 34));
+    return static_cast<std::uint32_t>(riga + 1) | inizioNome << 16 |
+           static_cast<std::uint32_t>(nome.size()) << 22 | inizioProvincia << 28 |
+           static_cast<std::uint32_t>(provincia.size()) << 29;
+}
+
+AnalizzatoreCF::Voce AnalizzatoreCF::VoceSigla(std::string_view sigla) const
+{
+    const std::size_t posizione = Posizione(sigla);
+    if (posizione != std::string_view::npos && !m_voci.empty())
+        return m_voci[posizione];
+    return VoceRiga(CercaRigaTabella(m_tabella, sigla));
 }
 
 AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
-    : m_tabella(tabella), m_anno(annoCorrente), m_voci(26 * 1000)
+    : m_tabella(tabella), m_anno(annoCorrente)
 {
+    // A row number must fit the packed entry; a larger table goes through the code index.
+    if (tabella.Righe() >= 0xFFFF)
+        return;
+    m_voci.assign(26 * 1000, 0);
     // Every code the index holds is resolved once, exactly as a single lookup would.
     const auto &indice = tabella.IndiceSigle();
     for (std::size_t i = 0; i < indice.size(); ++i) {
@@ -618,10 +629,7 @@ AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
 
 int AnalizzatoreCF::RigaSigla(std::string_view sigla) const
 {
-    const std::size_t posizione = Posizione(sigla);
-    if (posizione != std::string_view::npos)
-        return m_voci[posizione].riga;
-    return CercaRigaTabella(m_tabella, sigla);
+    return static_cast<int>(VoceSigla(sigla) & 0xFFFF) - 1;
 }
 
 VerdettoCF AnalizzatoreCF::Esamina(std::string_view codice) const
@@ -653,12 +661,10 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
         }
     }
 
-    Voce voce;
+    Voce voce = 0;
     const VerdettoCF v = EsaminaCodice(testo, m_anno, [&](std::string_view sigla) {
-        const std::size_t posizione = Posizione(sigla);
-        voce = posizione != std::string_view::npos ? m_voci[posizione]
-                                                   : VoceRiga(CercaRigaTabella(m_tabella, sigla));
-        return voce.riga;
+        voce = VoceSigla(sigla);
+        return static_cast<int>(voce & 0xFFFF) - 1;
     });
     esito.valido = v.Valido();
     if (v.sesso == 'M' || v.sesso == 'F')
@@ -674,10 +680,10 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
                       v.lavoro[7]};
         esito.lunghezzaData = 8;
     }
-    if (voce.riga >= 0) {
-        const char *dati = m_tabella.Riga(voce.riga).dati.data();
-        esito.luogo = {dati + voce.inizioNome, voce.lunghezzaNome};
-        esito.provincia = {dati + voce.inizioProvincia, voce.lunghezzaProvincia};
+    if (v.riga >= 0) {
+        const char *dati = m_tabella.Riga(v.riga).dati.data();
+        esito.luogo = {dati + (voce >> 16 & 0x3F), voce >> 22 & 0x3F};
+        esito.provincia = {dati + 34 + (voce >> 28 & 1), voce >> 29 & 3};
     }
     esito.problema = PrimoProblema(v);
     return esito;

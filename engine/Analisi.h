@@ -188,17 +188,15 @@ public:
     int Anno() const { return m_anno; }
 
 private:
-    // The chosen row of a place code, with where its trimmed name and province lie in it.
-    struct Voce
-    {
-        std::int32_t riga = -1;
-        std::uint8_t inizioNome = 0, lunghezzaNome = 0;
-        std::uint8_t inizioProvincia = 0, lunghezzaProvincia = 0;
-    };
+    // The chosen row of a place code, with where its trimmed name and province lie in it,
+    // packed in 32 bits so that the whole index stays small: bits 0-15 the row + 1 (0: no
+    // row), 16-21 the name's start, 22-27 its length, 28 the province's start, 29-30 its length.
+    using Voce = std::uint32_t;
     static std::size_t Posizione(std::string_view sigla); // slot of a direct code, or npos
     Voce VoceRiga(int riga) const;
+    Voce VoceSigla(std::string_view sigla) const;
 
     const TabellaComuni &m_tabella;
     int m_anno;
-    std::vector<Voce> m_voci; // 26 * 1000 entries, letter then number
+    std::vector<Voce> m_voci; // 26 * 1000 entries, letter then number; empty for a huge table
 };
