@@ -29,7 +29,7 @@ class Batch
 public:
     explicit Batch(const AnalizzatoreCF &analizzatore)
         : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso + 1]),
-          m_uscita(new char[CapacitaUscita])
+          m_uscita(new char[CapacitaUscita]), m_maiuscolo(new char[CapacitaIngresso])
     {
     }
 
@@ -37,7 +37,8 @@ public:
     int Esegui(const Argomenti &argomenti);
 
 private:
-    void Riga(char *testo, std::size_t n);
+    void Riga(const char *testo, std::size_t n);
+    void RispostaSospesa();
     void IniziaLunga();
     void ContinuaLunga(const char *testo, std::size_t n, bool finale);
     void ChiudiLunga();
@@ -52,6 +53,9 @@ private:
     const AnalizzatoreCF &m_analizzatore;
     std::unique_ptr<char[]> m_ingresso;
     std::unique_ptr<char[]> m_uscita;
+    std::unique_ptr<char[]> m_maiuscolo; // the line as the upper-case field holds it
+    EsitoRapido m_sospesa;               // the answer of the line last echoed
+    bool m_haSospesa = false;
     std::size_t m_pieno = 0;
     int m_erroreScrittura = 0;
 
@@ -154,24 +158,35 @@ void Batch::Risposta(const EsitoRapido &esito)
     m_pieno = static_cast<std::size_t>(p - m_uscita.get());
 }
 
-void Batch::Riga(char *testo, std::size_t n)
+void Batch::Riga(const char *testo, std::size_t n)
 {
     if (n > 0 && testo[n - 1] == '\r')
         --n;
-    Aggiungi(testo, n); // the code as read
-    // The code field forces upper case; plain ASCII is converted here in place, anything
-    // else goes through the conversion of the other commands.
+    // The code field forces upper case; plain ASCII is converted here, anything else goes
+    // through the conversion of the other commands.
+    char *const maiuscolo = m_maiuscolo.get();
     unsigned char alto = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(testo[i]);
         alto |= c;
-        testo[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
+        maiuscolo[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
     }
-    if (alto < 0x80) {
-        Risposta(m_analizzatore.Verifica({testo, n}));
-    } else {
-        const std::string campo = CampoMaiuscolo({testo, n});
-        Risposta(m_analizzatore.Verifica(campo));
+    const EsitoRapido esito = alto < 0x80 ? m_analizzatore.Verifica({maiuscolo, n})
+                                          : m_analizzatore.Verifica(CampoMaiuscolo({testo, n}));
+    // The answer is written one line late, so that the place name it copies from the
+    // municipality table is on its way to the cache while the next code is examined.
+    __builtin_prefetch(esito.luogo.data());
+    RispostaSospesa();
+    Aggiungi(testo, n); // the code as read
+    m_sospesa = esito;
+    m_haSospesa = true;
+}
+
+void Batch::RispostaSospesa()
+{
+    if (m_haSospesa) {
+        Risposta(m_sospesa);
+        m_haSospesa = false;
     }
 }
 
@@ -274,6 +289,7 @@ int Batch::Esegui(const Argomenti &argomenti)
         if (inizio == 0 && pieno == CapacitaIngresso) {
             // One line fills the whole buffer.
             lunga = true;
+            RispostaSospesa();
             IniziaLunga();
             ContinuaLunga(ingresso, pieno, false);
             pieno = 0;
@@ -288,6 +304,7 @@ int Batch::Esegui(const Argomenti &argomenti)
         ChiudiLunga();
     else if (pieno > 0)
         Riga(ingresso, pieno);
+    RispostaSospesa();
     Svuota();
     if (m_erroreScrittura != 0)
         return ErroreDati(argomenti,
