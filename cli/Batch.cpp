@@ -3,11 +3,7 @@
 // one output buffer written in large chunks, and a line needs no allocation of its own
 // unless it holds characters outside ASCII.
 
-#include "Analisi.h"
 #include "Comandi.h"
-#include "Dati.h"
-#include "TabellaLocalita.h"
-#include "Uscita.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +12,11 @@
 #include <unordered_map>
 
 #include <unistd.h>
+
+#include "Analisi.h"
+#include "Dati.h"
+#include "TabellaLocalita.h"
+#include "Uscita.h"
 
 namespace {
 

@@ -1,5 +1,11 @@
 #include "Comandi.h"
 
+#include <charconv>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "Analisi.h"
 #include "Calcolo.h"
 #include "Completamento.h"
@@ -10,9 +16,6 @@
 #include "StoricoLocalita.h"
 #include "TabellaLocalita.h"
 #include "Uscita.h"
-
-#include <charconv>
-#include <set>
 
 namespace {
 
@@ -111,6 +114,7 @@ int ComandoCalcola(const Argomenti &a)
     const int riga = RigaPerNome(tabelle.comuni, dati.luogo, provincia);
     if (riga >= 0) {
         const RigaComune &r = tabelle.comuni.Riga(riga);
+        dati.luogo = std::string(Rifila(r.Nome()));
         dati.provincia = std::string(r.Provincia());
         dati.sigla = std::string(r.Sigla());
         dati.variazione = std::string(1, r.Variazione());

@@ -1,8 +1,8 @@
 #include "Uscita.h"
 
-#include "Codifica.h"
-
 #include <cstdio>
+
+#include "Codifica.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "Omocodia.h"
 
-#include "Calcolo.h"
-
 #include <algorithm>
 #include <cstddef>
+
+#include "Calcolo.h"
 
 char CifraInLettera(char c)
 {
