@@ -1,7 +1,5 @@
 #include "Impostazioni.h"
 
-#include <memory>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -15,7 +13,7 @@ const QString GruppoImpostazioni = QStringLiteral("SOFTWARE/Velmora/Settings");
 const QString Organizzazione = QStringLiteral("Velmora");
 const QString Applicazione = QStringLiteral("Velmora");
 
-QString g_fileImposto; // set by ImpostaFileImpostazioni; empty: the normal place
+PostoImpostazioni g_postoImposto; // set by ImpostaFileImpostazioni; empty: the normal place
 
 QString FileDiAmbito(QSettings::Scope ambito)
 {
@@ -41,18 +39,14 @@ bool Scrivibile(const QString &file)
     return infoCartella.isDir() && infoCartella.isWritable();
 }
 
-bool UsaFileDiSistema()
+// Reads value `nome` of one file; invalid when the file or the value is missing.
+QVariant ValoreNelFile(const QString &file, const QString &nome)
 {
-    return Scrivibile(FileDiAmbito(QSettings::SystemScope));
-}
-
-std::unique_ptr<QSettings> ApriStore()
-{
-    if (!g_fileImposto.isEmpty())
-        return std::make_unique<QSettings>(g_fileImposto, QSettings::IniFormat);
-    // The per-user file falls back to the machine-wide one for the values it lacks.
-    const auto ambito = UsaFileDiSistema() ? QSettings::SystemScope : QSettings::UserScope;
-    return std::make_unique<QSettings>(QSettings::IniFormat, ambito, Organizzazione, Applicazione);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return {};
+    QSettings store(file, QSettings::IniFormat);
+    store.beginGroup(GruppoImpostazioni);
+    return store.value(nome);
 }
 
 } // namespace
@@ -72,21 +66,37 @@ QString PredefinitoImpostazione(Impostazione quale)
     return QString::fromLatin1(VoceDi(quale).predefinito);
 }
 
-void ImpostaFileImpostazioni(const QString &percorso)
+PostoImpostazioni ScegliPostoImpostazioni(const QString &fileMacchina, const QString &fileUtente)
 {
-    g_fileImposto = percorso;
+    if (Scrivibile(fileMacchina))
+        return {fileMacchina, QString()};
+    return {fileUtente, fileMacchina};
+}
+
+void ImpostaFileImpostazioni(const QString &percorso, const QString &ripiego)
+{
+    g_postoImposto = {percorso, percorso.isEmpty() ? QString() : ripiego};
+}
+
+PostoImpostazioni PostoAttualeImpostazioni()
+{
+    if (!g_postoImposto.file.isEmpty())
+        return g_postoImposto;
+    return ScegliPostoImpostazioni(FileDiAmbito(QSettings::SystemScope),
+                                   FileDiAmbito(QSettings::UserScope));
 }
 
 QString FileImpostazioni()
 {
-    return ApriStore()->fileName();
+    return PostoAttualeImpostazioni().file;
 }
 
 QString LeggiImpostazione(const QString &nome)
 {
-    auto store = ApriStore();
-    store->beginGroup(GruppoImpostazioni);
-    const QVariant valore = store->value(nome);
+    const PostoImpostazioni posto = PostoAttualeImpostazioni();
+    QVariant valore = ValoreNelFile(posto.file, nome);
+    if (!valore.isValid())
+        valore = ValoreNelFile(posto.ripiego, nome);
     if (!valore.isValid())
         return {};
     // An unquoted text with commas, edited by hand into the file, reads back as a list.
@@ -108,20 +118,21 @@ QString LeggiImpostazioneOPredefinita(Impostazione quale)
 
 void ScriviImpostazione(const QString &nome, const QString &testo)
 {
-    auto store = ApriStore();
-    if (!store->isWritable() || !Scrivibile(store->fileName()))
+    const QString file = FileImpostazioni();
+    if (!Scrivibile(file))
         throw EErroreImpostazioni(
             QStringLiteral("Impossibile scrivere le impostazioni nel file \"%1\".")
-                .arg(store->fileName())
+                .arg(file)
                 .toStdString());
-    store->beginGroup(GruppoImpostazioni);
-    store->setValue(nome, testo);
-    store->endGroup();
-    store->sync();
-    if (store->status() != QSettings::NoError)
+    QSettings store(file, QSettings::IniFormat);
+    store.beginGroup(GruppoImpostazioni);
+    store.setValue(nome, testo);
+    store.endGroup();
+    store.sync();
+    if (store.status() != QSettings::NoError)
         throw EErroreImpostazioni(
             QStringLiteral("Scrittura del valore %1 nel file \"%2\" non riuscita.")
-                .arg(nome, store->fileName())
+                .arg(nome, file)
                 .toStdString());
 }
 

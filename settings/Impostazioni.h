@@ -9,6 +9,7 @@
 // SOFTWARE\Velmora\Settings of an INI-format settings file. The machine-wide file is used
 // when it can be written, otherwise the per-user one (which still reads the machine-wide
 // values it does not override). Every value is a text; a missing value reads as empty.
+// On Linux the files are /etc/xdg/Velmora/Velmora.ini and ~/.config/Velmora/Velmora.ini.
 
 // The stored values.
 enum class Impostazione {
@@ -57,11 +58,25 @@ const VoceImpostazione &VoceDi(Impostazione quale);
 QString NomeImpostazione(Impostazione quale);
 QString PredefinitoImpostazione(Impostazione quale);
 
-// Points the store at the INI file `percorso` (tests use a temporary file). An empty path
-// goes back to the normal place (machine-wide if writable, else per-user).
-void ImpostaFileImpostazioni(const QString &percorso);
+// Where the store lives: the file that is read and written, and the file read for the
+// values the first one lacks (empty: none).
+struct PostoImpostazioni
+{
+    QString file;
+    QString ripiego;
+};
 
-// The file the store currently reads and writes.
+// The normal place: the machine-wide file when it can be written (it exists and is
+// writable, or it can be created), otherwise the per-user file, falling back for reading
+// to the machine-wide one.
+PostoImpostazioni ScegliPostoImpostazioni(const QString &fileMacchina, const QString &fileUtente);
+
+// Points the store at the INI file `percorso` (tests use a temporary file), reading the
+// values it lacks from `ripiego` when given. An empty path goes back to the normal place.
+void ImpostaFileImpostazioni(const QString &percorso, const QString &ripiego = QString());
+
+// The place the store currently uses; FileImpostazioni() is its `file`.
+PostoImpostazioni PostoAttualeImpostazioni();
 QString FileImpostazioni();
 
 // The text of value `nome` (a name of the table, compared exactly); empty when the value or

@@ -185,6 +185,51 @@ private slots:
         QVERIFY(FileImpostazioni().endsWith(QStringLiteral("Velmora/Velmora.ini")));
     }
 
+    void macchinaSeScrivibileAltrimentiUtente()
+    {
+        const QString utente =
+            m_cartella.filePath(QStringLiteral("home/.config/Velmora/Velmora.ini"));
+        // A machine-wide file whose folders can still be created is used directly.
+        const QString creabile = m_cartella.filePath(QStringLiteral("etc/xdg/Velmora/Velmora.ini"));
+        PostoImpostazioni posto = ScegliPostoImpostazioni(creabile, utente);
+        QCOMPARE(posto.file, creabile);
+        QCOMPARE(posto.ripiego, QString());
+
+        // One that cannot be written leaves the user's file, which reads it for what it lacks.
+        const QString ostacolo = m_cartella.filePath(QStringLiteral("etc-file"));
+        QFile file(ostacolo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString bloccato = ostacolo + QStringLiteral("/Velmora/Velmora.ini");
+        posto = ScegliPostoImpostazioni(bloccato, utente);
+        QCOMPARE(posto.file, utente);
+        QCOMPARE(posto.ripiego, bloccato);
+    }
+
+    void fileUtenteLeggeIValoriDellaMacchina()
+    {
+        const QString macchina = m_cartella.filePath(QStringLiteral("macchina.ini"));
+        const QString utente = m_cartella.filePath(QStringLiteral("utente.ini"));
+        QFile::remove(macchina);
+        QFile::remove(utente);
+        ImpostaFileImpostazioni(macchina);
+        ScriviImpostazione(Impostazione::PercPrint, QStringLiteral("80%"));
+        ScriviImpostazione(Impostazione::CFColor, QStringLiteral("clNavy"));
+
+        ImpostaFileImpostazioni(utente, macchina);
+        QCOMPARE(LeggiImpostazione(Impostazione::PercPrint), QStringLiteral("80%"));
+        ScriviImpostazione(Impostazione::PercPrint, QStringLiteral("120%"));
+        ScriviImpostazione(Impostazione::CFColor, QString());
+        QCOMPARE(LeggiImpostazione(Impostazione::PercPrint), QStringLiteral("120%"));
+        QCOMPARE(LeggiImpostazione(Impostazione::CFColor), QString()); // the user's own value
+        QCOMPARE(CaricaImpostazioni().cfColor, QStringLiteral("clBlack"));
+
+        // The machine-wide file is left as it was.
+        ImpostaFileImpostazioni(macchina);
+        QCOMPARE(LeggiImpostazione(Impostazione::PercPrint), QStringLiteral("80%"));
+        QCOMPARE(LeggiImpostazione(Impostazione::CFColor), QStringLiteral("clNavy"));
+    }
+
     // Colour texts.
 
     void nomiDeiColori_data()
