@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 
 #include "Tesserino.h"
 
@@ -143,6 +144,8 @@ private slots:
     void cartaVuotaBiancaDoveVannoIValori();
     void biancoPoiColoriComeSuCartaNuova_data() { classi_data(); }
     void biancoPoiColoriComeSuCartaNuova();
+    void ogniRunPulisceIlSuoRettangolo_data() { classi_data(); }
+    void ogniRunPulisceIlSuoRettangolo();
     void biancoSuBiancoSvuotaLaCarta_data() { classi_data(); }
     void biancoSuBiancoSvuotaLaCarta();
     void ogniTestoNelSuoRettangolo_data();
@@ -210,6 +213,32 @@ void TestTesserino::biancoPoiColoriComeSuCartaNuova()
     DisegnaDatiTesserino(sopra, DatiLunghi(), Blu, Rosso, classe);
     DisegnaDatiTesserino(sopra, DatiRossi(), Rosso, Blu, classe);
     QCOMPARE(sopra, atteso);
+}
+
+void TestTesserino::ogniRunPulisceIlSuoRettangolo()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(classe);
+    const bool grande = classe == ClasseRisoluzione::Grande;
+    QList<QRect> zone;
+    for (const Campo &campo : Campi)
+        zone.append(RunCampo(campo, classe));
+    const QRect runAnno =
+        Run(FontArialGrassetto(grande ? 10 : 12, classe), PosizioneAnnoEmissione, 4);
+    const QRect banda = RunTestoUtente(metriche, classe) & TesserinoVuoto().rect();
+
+    // Old ink everywhere a run should reach; empty values then leave all of it white.
+    QImage img = TesserinoVuoto();
+    {
+        QPainter p(&img);
+        for (const QRect &zona : zone + QList<QRect>{runAnno, banda})
+            p.fillRect(zona, Qt::red);
+    }
+    DisegnaDatiTesserino(img, DatiTesserino{}, Rosso, Blu, classe);
+    DisegnaPiedeTesserino(img, QString(), QString(), Blu, metriche, classe);
+    DisegnaTestoUtente(img, QString(), Blu, metriche, classe);
+    for (const QRect &zona : zone + QList<QRect>{runAnno, banda})
+        QCOMPARE(PixelDiColore(img, zona, Bianco), zona.width() * zona.height());
 }
 
 void TestTesserino::biancoSuBiancoSvuotaLaCarta()
