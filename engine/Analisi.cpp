@@ -158,9 +158,14 @@ VerdettoCF EsaminaCodice(std::string_view codice, int annoCorrente, const CercaR
             dataValida = anno >= 1 && anno <= 9999 && giorno <= GiorniDelMese(mese, anno);
         } else {
             // Year characters other than digits: read the built text as the date field would.
-            char testo[8] = {static_cast<char>('0' + giorno / 10), static_cast<char>('0' + giorno % 10),
-                             '/', static_cast<char>('0' + mese / 10),
-                             static_cast<char>('0' + mese % 10), '/', in[6], in[7]};
+            char testo[8] = {static_cast<char>('0' + giorno / 10),
+                             static_cast<char>('0' + giorno % 10),
+                             '/',
+                             static_cast<char>('0' + mese / 10),
+                             static_cast<char>('0' + mese % 10),
+                             '/',
+                             in[6],
+                             in[7]};
             dataValida = DataValida(std::string_view(testo, 8), annoCorrente);
         }
     }
@@ -219,8 +224,8 @@ constexpr std::string_view Rifilata(std::string_view testo)
 
 // The first line of each error block, trimmed, in report order.
 constexpr std::string_view PrimiProblemi[] = {
-    Rifilata(PrimaRigaLettere), Rifilata(PrimaRigaAnno),        Rifilata(PrimaRigaMese),
-    Rifilata(PrimaRigaGiorno),  Rifilata(PrimaRigaData),        Rifilata(PrimaRigaNumeroLuogo),
+    Rifilata(PrimaRigaLettere), Rifilata(PrimaRigaAnno),      Rifilata(PrimaRigaMese),
+    Rifilata(PrimaRigaGiorno),  Rifilata(PrimaRigaData),      Rifilata(PrimaRigaNumeroLuogo),
     Rifilata(PrimaRigaLuogo),   Rifilata(PrimaRigaControllo),
 };
 
@@ -513,11 +518,11 @@ std::string VerdettoCF::Data() const
 VerdettoCF EsaminaCF(std::string_view codice, const TabellaComuni &tabella, int annoCorrente)
 {
     return EsaminaCodice(codice, annoCorrente,
-                   [&](std::string_view sigla) { return CercaRigaTabella(tabella, sigla); });
+                         [&](std::string_view sigla) { return CercaRigaTabella(tabella, sigla); });
 }
 
-RisultatoAnalisi CompilaRisultato(const VerdettoCF &v, std::string_view testoCampo,
-                                  bool richiamato, const TabellaComuni &tabella)
+RisultatoAnalisi CompilaRisultato(const VerdettoCF &v, std::string_view testoCampo, bool richiamato,
+                                  const TabellaComuni &tabella)
 {
     RisultatoAnalisi r;
     r.valido = v.Valido();
@@ -600,14 +605,6 @@ AnalizzatoreCF::Voce AnalizzatoreCF::VoceRiga(int riga) const
            static_cast<std::uint32_t>(provincia.size()) << 29;
 }
 
-AnalizzatoreCF::Voce AnalizzatoreCF::VoceSigla(std::string_view sigla) const
-{
-    const std::size_t posizione = Posizione(sigla);
-    if (posizione != std::string_view::npos && !m_voci.empty())
-        return m_voci[posizione];
-    return VoceRiga(CercaRigaTabella(m_tabella, sigla));
-}
-
 AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
     : m_tabella(tabella), m_anno(annoCorrente)
 {
@@ -627,9 +624,19 @@ AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
     }
 }
 
+const AnalizzatoreCF::Voce *AnalizzatoreCF::VoceSigla(std::string_view sigla) const
+{
+    const std::size_t posizione = Posizione(sigla);
+    if (posizione == std::string_view::npos || m_voci.empty())
+        return nullptr;
+    return &m_voci[posizione];
+}
+
 int AnalizzatoreCF::RigaSigla(std::string_view sigla) const
 {
-    return static_cast<int>(VoceSigla(sigla) & 0xFFFF) - 1;
+    if (const Voce *voce = VoceSigla(sigla))
+        return static_cast<int>(*voce & 0xFFFF) - 1;
+    return CercaRigaTabella(m_tabella, sigla);
 }
 
 VerdettoCF AnalizzatoreCF::Esamina(std::string_view codice) const
@@ -661,10 +668,13 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
         }
     }
 
-    Voce voce = 0;
+    Voce voce = 0; // stays 0 for a code outside the packed index
     const VerdettoCF v = EsaminaCodice(testo, m_anno, [&](std::string_view sigla) {
-        voce = VoceSigla(sigla);
-        return static_cast<int>(voce & 0xFFFF) - 1;
+        if (const Voce *trovata = VoceSigla(sigla)) {
+            voce = *trovata;
+            return static_cast<int>(voce & 0xFFFF) - 1;
+        }
+        return CercaRigaTabella(m_tabella, sigla);
     });
     esito.valido = v.Valido();
     if (v.sesso == 'M' || v.sesso == 'F')
@@ -680,10 +690,14 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
                       v.lavoro[7]};
         esito.lunghezzaData = 8;
     }
-    if (v.riga >= 0) {
+    if (voce != 0) {
         const char *dati = m_tabella.Riga(v.riga).dati.data();
         esito.luogo = {dati + (voce >> 16 & 0x3F), voce >> 22 & 0x3F};
         esito.provincia = {dati + 34 + (voce >> 28 & 1), voce >> 29 & 3};
+    } else if (v.riga >= 0) {
+        const RigaComune &r = m_tabella.Riga(v.riga);
+        esito.luogo = Rifila(r.Nome());
+        esito.provincia = Rifila(r.Provincia());
     }
     esito.problema = PrimoProblema(v);
     return esito;

@@ -36,7 +36,10 @@ struct EsitoForma
 
     bool Corretto() const { return errore == ErroreForma::Nessuno; }
     bool SvuotaCampo() const { return errore == ErroreForma::Vuoto; }
-    bool SpostaFuoco() const { return errore != ErroreForma::Nessuno && errore != ErroreForma::Caratteri; }
+    bool SpostaFuoco() const
+    {
+        return errore != ErroreForma::Nessuno && errore != ErroreForma::Caratteri;
+    }
     // The message shown for the failure; empty when the form is correct. The text stays
     // valid for the whole run of the program.
     std::string_view Messaggio() const;
@@ -54,11 +57,11 @@ EsitoForma ControllaFormaCF(std::string_view testo);
 // and province are shown, as for any other row.
 struct LocalitaScelta
 {
-    int riga = -1;             // row of the municipality table; -1 when none was chosen
-    char variazione = ' ';     // its change flag
-    std::string luogo;         // trimmed name, for edtLuogoDiNascita
-    std::string provincia;     // trimmed province, for edtProvincia
-    bool dettagli = false;     // archive variant: details-available (true for "P", "A", "V")
+    int riga = -1;         // row of the municipality table; -1 when none was chosen
+    char variazione = ' '; // its change flag
+    std::string luogo;     // trimmed name, for edtLuogoDiNascita
+    std::string provincia; // trimmed province, for edtProvincia
+    bool dettagli = false; // archive variant: details-available (true for "P", "A", "V")
 
     bool Trovata() const { return riga >= 0; }
 };
@@ -99,7 +102,7 @@ struct VerdettoCF
     char controllo = 'A';             // the expected check character
     std::uint8_t giorno = 0;          // decoded date, when ErroreData is clear
     std::uint8_t mese = 0;
-    int riga = -1;                    // chosen municipality row; -1 not found
+    int riga = -1; // chosen municipality row; -1 not found
 
     bool Valido() const { return errori == 0; }
     // edmDataNascita after the analysis: "DD/MM/YY", or empty.
@@ -111,12 +114,12 @@ struct VerdettoCF
 // Everything the analysis leaves behind; the window applies it.
 struct RisultatoAnalisi
 {
-    bool valido = false;                // formally correct
-    std::vector<std::string> rapporto;  // the lines of lsbDettagli, in order
-    bool dettagliDisponibili = false;   // details-available flag
-    bool luogoNoto = true;              // place-known flag
-    bool infoLuogoInSospeso = true;     // place-info-pending flag
-    int sostituzioni = 0;               // substitution count
+    bool valido = false;               // formally correct
+    std::vector<std::string> rapporto; // the lines of lsbDettagli, in order
+    bool dettagliDisponibili = false;  // details-available flag
+    bool luogoNoto = true;             // place-known flag
+    bool infoLuogoInSospeso = true;    // place-info-pending flag
+    int sostituzioni = 0;              // substitution count
 
     std::string etichetta;              // lblCodFisc (display form of the typed code)
     std::optional<std::string> cognome; // edtCognome; empty optional: left alone (recalled)
@@ -156,12 +159,12 @@ std::string_view PrimoProblema(const VerdettoCF &verdetto);
 struct EsitoRapido
 {
     bool valido = false;
-    char sesso = 0;                 // 'M', 'F', or 0 for an empty field
-    std::array<char, 8> data{};     // "DD/MM/YY" when lunghezzaData is 8
+    char sesso = 0;             // 'M', 'F', or 0 for an empty field
+    std::array<char, 8> data{}; // "DD/MM/YY" when lunghezzaData is 8
     std::uint8_t lunghezzaData = 0;
-    std::string_view luogo;         // trimmed name of the chosen row, or empty
-    std::string_view provincia;     // trimmed province, or empty
-    std::string_view problema;      // form message, or first line of the first error block
+    std::string_view luogo;     // trimmed name of the chosen row, or empty
+    std::string_view provincia; // trimmed province, or empty
+    std::string_view problema;  // form message, or first line of the first error block
 
     std::string_view Data() const { return {data.data(), lunghezzaData}; }
 };
@@ -194,7 +197,8 @@ private:
     using Voce = std::uint32_t;
     static std::size_t Posizione(std::string_view sigla); // slot of a direct code, or npos
     Voce VoceRiga(int riga) const;
-    Voce VoceSigla(std::string_view sigla) const;
+    // The packed entry of a place code; none for a code outside it or a huge table.
+    const Voce *VoceSigla(std::string_view sigla) const;
 
     const TabellaComuni &m_tabella;
     int m_anno;

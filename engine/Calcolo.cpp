@@ -333,8 +333,8 @@ EsitoCalcolo CalcolaCF(const DatiCalcolo &dati)
     }
 
     if (!dati.luogoScelto) {
-        auto esito = Rifiuto(RifiutoCalcolo::LuogoNonScelto, CampoCalcolo::LuogoDiNascita,
-                             AltezzaNormale);
+        auto esito =
+            Rifiuto(RifiutoCalcolo::LuogoNonScelto, CampoCalcolo::LuogoDiNascita, AltezzaNormale);
         esito.svuotaProvincia = true;
         esito.riscriviLuogo = true;
         esito.luogo = std::string(Rifila(dati.luogo));
@@ -345,8 +345,8 @@ EsitoCalcolo CalcolaCF(const DatiCalcolo &dati)
 
     const std::string_view sigla = Rifila(dati.sigla);
     if (sigla.empty()) {
-        auto esito = Rifiuto(RifiutoCalcolo::SiglaMancante, CampoCalcolo::LuogoDiNascita,
-                             AltezzaNormale);
+        auto esito =
+            Rifiuto(RifiutoCalcolo::SiglaMancante, CampoCalcolo::LuogoDiNascita, AltezzaNormale);
         esito.mostraLuogo = true;
         return esito;
     }

@@ -148,10 +148,10 @@ struct DatiCalcolo
     std::string luogo;        // edtLuogoDiNascita
     bool luogoScelto = false; // the place-chosen flag
     // The locality list's current row.
-    std::string provincia;    // column 1
-    std::string sigla;        // column 2, place code
-    std::string variazione;   // column 3, change flag
-    int annoCorrente = 0;     // 0: the clock's year
+    std::string provincia;  // column 1
+    std::string sigla;      // column 2, place code
+    std::string variazione; // column 3, change flag
+    int annoCorrente = 0;   // 0: the clock's year
 };
 
 enum class RifiutoCalcolo {
@@ -177,13 +177,13 @@ struct EsitoCalcolo
 
     // What the window does before showing the refusal.
     CampoCalcolo fuoco = CampoCalcolo::Nessuno;
-    int altezzaRapporto = 0;       // exception report height in pixels; 0 leaves it as it is
-    bool svuotaSesso = false;      // empty and repaint the sex field
-    bool svuotaProvincia = false;  // empty the province field
-    bool riscriviLuogo = false;    // place text trimmed, written back, all of it selected
-    bool mostraLuogo = false;      // place field shown and enabled
-    bool mostraLista = false;      // Show list (sets the place-chosen flag)
-    std::string luogo;             // the trimmed place text, when riscriviLuogo
+    int altezzaRapporto = 0;      // exception report height in pixels; 0 leaves it as it is
+    bool svuotaSesso = false;     // empty and repaint the sex field
+    bool svuotaProvincia = false; // empty the province field
+    bool riscriviLuogo = false;   // place text trimmed, written back, all of it selected
+    bool mostraLuogo = false;     // place field shown and enabled
+    bool mostraLista = false;     // Show list (sets the place-chosen flag)
+    std::string luogo;            // the trimmed place text, when riscriviLuogo
 
     // On success.
     std::string codice;       // 16 characters

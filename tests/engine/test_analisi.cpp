@@ -12,8 +12,8 @@ using Righe = std::vector<std::string>;
 constexpr int Anno = 2026;
 
 // One municipality record: name (34), province (2), place code (4), change flag (1).
-std::string Record(const std::string &nome, const std::string &provincia,
-                   const std::string &sigla, char flag)
+std::string Record(const std::string &nome, const std::string &provincia, const std::string &sigla,
+                   char flag)
 {
     std::string r = nome;
     r.resize(34, ' ');
@@ -81,30 +81,32 @@ Righe operator+(Righe a, const Righe &b)
 
 const Righe BloccoGiorno(const std::string &giorno)
 {
-    return {" - Il Giorno di Nascita, 10\xB0 e 11\xB0",
-            "   carattere (" + giorno + "), \xE8 errato",
-            "   Sono ammessi solo caratteri",
-            "   numerici compresi nell'intervallo",
-            "   1-31 o 41-71, oppure compresi tra ",
-            "   L,M,N,P,Q,R,S,T,U,V nel caso",
-            "   di codici fiscali differenziati.",
-            "",
-            " - Il Sesso non \xE8 ricavabile.",
-            ""};
+    return {
+        " - Il Giorno di Nascita, 10\xB0 e 11\xB0", "   carattere (" + giorno + "), \xE8 errato",
+        "   Sono ammessi solo caratteri",           "   numerici compresi nell'intervallo",
+        "   1-31 o 41-71, oppure compresi tra ",    "   L,M,N,P,Q,R,S,T,U,V nel caso",
+        "   di codici fiscali differenziati.",      "",
+        " - Il Sesso non \xE8 ricavabile.",         ""};
 }
 
 const Righe BloccoData(const std::string &posizioni)
 {
-    return {" - La Data di Nascita non \xE8", "   ricavabile in quanto alcuni o ",
-            "   tutti i caratteri, nelle posizioni", "   da n\xB0 7 a n\xB0 11 (" + posizioni + ")",
-            "   sono errati", ""};
+    return {" - La Data di Nascita non \xE8",
+            "   ricavabile in quanto alcuni o ",
+            "   tutti i caratteri, nelle posizioni",
+            "   da n\xB0 7 a n\xB0 11 (" + posizioni + ")",
+            "   sono errati",
+            ""};
 }
 
 const Righe BloccoMese(const std::string &mese)
 {
-    return {" - Il Mese di Nascita, 9\xB0 carattere", "   (" + mese + "), \xE8 errato.",
-            "   Sono ammessi solo caratteri", "   alfabetici compresi tra:",
-            "   A,B,C,D,E,H,L,M,P,R,S,T.", ""};
+    return {" - Il Mese di Nascita, 9\xB0 carattere",
+            "   (" + mese + "), \xE8 errato.",
+            "   Sono ammessi solo caratteri",
+            "   alfabetici compresi tra:",
+            "   A,B,C,D,E,H,L,M,P,R,S,T.",
+            ""};
 }
 
 const Righe BloccoLuogo(const std::string &sigla)
@@ -117,7 +119,8 @@ const Righe BloccoLuogo(const std::string &sigla)
 Righe BloccoControllo(char trovato, char atteso, bool primo)
 {
     Righe r = {" - Il carattere di controllo, 16\xB0",
-               std::string("   carattere (") + trovato + (trovato == ' ' ? "), \xE8 mancante." : "), \xE8 errato."),
+               std::string("   carattere (") + trovato +
+                   (trovato == ' ' ? "), \xE8 mancante." : "), \xE8 errato."),
                "   Sono ammessi solo caratteri", "   alfabetici."};
     if (primo) {
         r.push_back(std::string("   Dovrebbe essere: ") + atteso);
@@ -176,7 +179,8 @@ TEST(AnalisiForma, ChecksInOrderWithTheirMessages)
         std::string messaggio;
         bool svuota, fuoco;
     };
-    const std::string blank16 = "In posizione 16 vi \xE8 un carattere\nspazio o vuoto non consentito.";
+    const std::string blank16 =
+        "In posizione 16 vi \xE8 un carattere\nspazio o vuoto non consentito.";
     const std::string lunghezza =
         "Il codice fiscale deve essere di 16\ncaratteri e non deve contenere spazi.";
     const std::string caratteri = "Sono ammessi solo i \ncaratteri da 0 a 9 e \nda A a Z";
@@ -195,7 +199,8 @@ TEST(AnalisiForma, ChecksInOrderWithTheirMessages)
         {"display form", "BNC LCU 90E42 A000R", ErroreForma::Lunghezza, lunghezza, false, true},
         {"small letter", "bNCLCU90E42A000R", ErroreForma::Caratteri, caratteri, false, false},
         {"sign", "BNCLCU90E42A000-", ErroreForma::Caratteri, caratteri, false, false},
-        {"accented capital", "BNCLCU90E42A000\xC8", ErroreForma::Caratteri, caratteri, false, false},
+        {"accented capital", "BNCLCU90E42A000\xC8", ErroreForma::Caratteri, caratteri, false,
+         false},
         {"correct", "BNCLCU90E42A000R", ErroreForma::Nessuno, "", false, false},
         {"correct form, wrong content", "0000000000000000", ErroreForma::Nessuno, "", false, false},
     };
@@ -228,7 +233,7 @@ TEST_F(Analisi, PlaceCodeChoosesRowByFlagPreference)
         {"D300", 7, "DOSSO", "MI", 'O', false}, // an "O" row shows its own name
         {"E400", 8, "ERBA", "CO", 'V', true},   // so does a "V" row
         {"G600", 10, "GALLO", "PV", ' ', false},
-        {"F500", -1, "", "", ' ', false},       // the only row has a flag outside the five
+        {"F500", -1, "", "", ' ', false}, // the only row has a flag outside the five
         {"Z999", -1, "", "", ' ', false},
         {"A00", -1, "", "", ' ', false},
         {"A0000", -1, "", "", ' ', false},
@@ -346,10 +351,12 @@ TEST_F(Analisi, OnlyTheCheckCharacterWrong)
 
 TEST_F(Analisi, MissingCheckCharacter)
 {
-    const RisultatoAnalisi r = AnalizzaCF("BNCLCU90E42A000 ", "BNCLCU90E42A000 ", false, tabella, Anno);
+    const RisultatoAnalisi r =
+        AnalizzaCF("BNCLCU90E42A000 ", "BNCLCU90E42A000 ", false, tabella, Anno);
     EXPECT_EQ(r.rapporto, Intestazione("BNCLCU90E42A000 ") + BloccoControllo(' ', 'R', true));
     // A code passed short counts as padded with blanks.
-    const RisultatoAnalisi corto = AnalizzaCF("BNCLCU90E42A000", "BNCLCU90E42A000", false, tabella, Anno);
+    const RisultatoAnalisi corto =
+        AnalizzaCF("BNCLCU90E42A000", "BNCLCU90E42A000", false, tabella, Anno);
     EXPECT_EQ(corto.rapporto, Intestazione("BNCLCU90E42A000") + BloccoControllo(' ', 'R', true));
 }
 
@@ -374,11 +381,12 @@ TEST_F(Analisi, DayValuesAtTheEdges)
         const char *data;
     };
     const Caso casi[] = {
-        {"01", true, "M", "01/01/90"}, {"31", true, "M", "31/01/90"}, {"41", true, "F", "01/01/90"},
-        {"71", true, "F", "31/01/90"}, {"00", false, nullptr, ""},    {"32", false, nullptr, ""},
-        {"40", false, nullptr, ""},    {"72", false, nullptr, ""},    {"99", false, nullptr, ""},
-        {"4X", false, "", ""},         {"X1", false, "", ""},
-        {"QM", true, "F", "01/01/90"}, // substitution letters for 41
+        {"01", true, "M", "01/01/90"}, {"31", true, "M", "31/01/90"},
+        {"41", true, "F", "01/01/90"}, {"71", true, "F", "31/01/90"},
+        {"00", false, nullptr, ""},    {"32", false, nullptr, ""},
+        {"40", false, nullptr, ""},    {"72", false, nullptr, ""},
+        {"99", false, nullptr, ""},    {"4X", false, "", ""},
+        {"X1", false, "", ""},         {"QM", true, "F", "01/01/90"}, // substitution letters for 41
     };
     for (const auto &caso : casi) {
         const std::string codice = ConControllo(std::string("BNCLCU90A") + caso.giorno + "A000");
@@ -430,12 +438,12 @@ TEST_F(Analisi, LeapDays)
         int anno;
     };
     const Caso casi[] = {
-        {"BNCLCU00B69A000", true, "29/02/00", 2026},   // 2000 is a leap year
-        {"BNCLCU00B70A000", false, "", 2026},          // 30 February never
-        {"BNCLCU01B69A000", false, "", 2026},          // 2001 is not
-        {"BNCLCU00B69A000", false, "", 2150},          // nor is 2100
-        {"BNCLCULLB69A000", true, "29/02/00", 2026},   // year as substitution letters
-        {"BNCLCU90D31A000", false, "", 2026},          // 31 April
+        {"BNCLCU00B69A000", true, "29/02/00", 2026}, // 2000 is a leap year
+        {"BNCLCU00B70A000", false, "", 2026},        // 30 February never
+        {"BNCLCU01B69A000", false, "", 2026},        // 2001 is not
+        {"BNCLCU00B69A000", false, "", 2150},        // nor is 2100
+        {"BNCLCULLB69A000", true, "29/02/00", 2026}, // year as substitution letters
+        {"BNCLCU90D31A000", false, "", 2026},        // 31 April
     };
     for (const auto &caso : casi) {
         const std::string codice = ConControllo(caso.corpo);
@@ -570,8 +578,15 @@ TEST_F(Analisi, FirstProblemIsTheFirstLineOfTheFirstBlock)
 TEST_F(Analisi, BatchAnswersAsTheFullCheck)
 {
     std::vector<std::string> codici = {
-        "", "   ", "BNCLCU90E42A000", "BNCLCU90E42A000RR", "BNCLCU90E42A000 ", "bnclcu90e42a000r",
-        "BNCLCU90E42A000\xC8", "123456ABFXXA0X01", "BNC LCU 90E42 A000R",
+        "",
+        "   ",
+        "BNCLCU90E42A000",
+        "BNCLCU90E42A000RR",
+        "BNCLCU90E42A000 ",
+        "bnclcu90e42a000r",
+        "BNCLCU90E42A000\xC8",
+        "123456ABFXXA0X01",
+        "BNC LCU 90E42 A000R",
     };
     const std::string basi[] = {
         "BNCLCU90E42A000", "BNCLCU00B69A000", "RSSMRA85T10H501", "RSSMRA85T10B100",
@@ -629,4 +644,59 @@ TEST_F(Analisi, BatchAnswersAsTheFullCheck)
     // The table above exercises both outcomes.
     EXPECT_GT(validi, 20);
     EXPECT_LT(validi, static_cast<int>(codici.size()) / 2);
+}
+
+namespace {
+
+// Compares the batch answer with the form checks and the full analysis for every code.
+void ConfrontaConAnalisi(const TabellaComuni &tabella, const std::vector<std::string> &codici)
+{
+    const AnalizzatoreCF analizzatore(tabella, Anno);
+    for (const auto &codice : codici) {
+        const EsitoRapido rapido = analizzatore.Verifica(codice);
+        const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabella, Anno);
+        ASSERT_TRUE(ControllaFormaCF(codice).Corretto()) << codice;
+        EXPECT_EQ(rapido.valido, r.valido) << codice;
+        EXPECT_EQ(rapido.luogo, r.luogo) << codice;
+        EXPECT_EQ(rapido.provincia, r.provincia) << codice;
+        EXPECT_EQ(rapido.Data(), r.data) << codice;
+        EXPECT_EQ(analizzatore.RigaSigla(codice.substr(11, 4)), r.riga) << codice;
+    }
+}
+
+} // namespace
+
+TEST(AnalisiTabellaReale, BatchAnswersAsTheFullCheck)
+{
+    TabellaComuni tabella;
+    const std::string file = TrovaFile(VELMORA_SOURCE_DIR "/data", FileComuni);
+    if (tabella.Carica(file) || tabella.Vuota())
+        GTEST_SKIP() << "no municipality file at " << file;
+    // One code for every row's place code, born on the 1st of May 1990.
+    std::vector<std::string> codici;
+    for (int riga = 0; riga < tabella.Righe(); ++riga) {
+        const std::string corpo = "RSSMRA90E01" + std::string(tabella.Riga(riga).Sigla());
+        codici.push_back(ConControllo(corpo));
+    }
+    ConfrontaConAnalisi(tabella, codici);
+}
+
+TEST(AnalisiTabellaReale, TableTooLargeForThePackedIndex)
+{
+    // Beyond 65534 rows the batch goes through the code index, with the same answers.
+    TabellaComuni tabella;
+    for (int riga = 0; riga < 70000; ++riga) {
+        const char sigla[5] = {
+            static_cast<char>('A' + riga % 26), static_cast<char>('0' + riga / 26 % 10),
+            static_cast<char>('0' + riga / 260 % 10), static_cast<char>('0' + riga / 2600 % 10), 0};
+        tabella.Aggiungi(
+            Record("LUOGO " + std::to_string(riga), "PR", sigla, riga % 7 == 0 ? ' ' : 'V'));
+    }
+    tabella.Completa();
+    std::vector<std::string> codici;
+    for (int riga = 69000; riga < 70000; riga += 13)
+        codici.push_back(ConControllo("RSSMRA90E01" + std::string(tabella.Riga(riga).Sigla())));
+    ConfrontaConAnalisi(tabella, codici);
+    const AnalizzatoreCF analizzatore(tabella, Anno);
+    EXPECT_EQ(analizzatore.Verifica(codici.front()).luogo.substr(0, 6), "LUOGO ");
 }

@@ -45,8 +45,7 @@ TEST(Calcolo, CheckCharacterOfKnownBodies)
         char atteso;
     };
     const Caso casi[] = {
-        {"BNCLCU90E42A000", 'R'},
-        {"RSSMRA85T10A562", 'S'},
+        {"BNCLCU90E42A000", 'R'},    {"RSSMRA85T10A562", 'S'},
         {"BNCLCU90E42A000R", 'R'},   // only the first 15 characters are read
         {"BNCLCU90E42A000XYZ", 'R'}, // likewise
         {"AAAAAAAAAAAAAAA", 'I'},    // 8 odd A (1 each) + 7 even A (0 each) = 8
@@ -85,21 +84,21 @@ TEST(Calcolo, SurnameAndNameLetters)
         const char *nome;
     };
     const Caso casi[] = {
-        {"BIANCHI", "BNC", "BCH"},     // 4 consonants: the name skips the second
+        {"BIANCHI", "BNC", "BCH"}, // 4 consonants: the name skips the second
         {"LUCIA", "LCU", "LCU"},
-        {"DANGELO", "DNG", "DGL"},     // D N G L: the name takes D, G, L
+        {"DANGELO", "DNG", "DGL"}, // D N G L: the name takes D, G, L
         {"GIANFRANCO", "GNF", "GFR"},
-        {"MARCO", "MRC", "MRC"},       // exactly three consonants keep all three
+        {"MARCO", "MRC", "MRC"}, // exactly three consonants keep all three
         {"DELUCA", "DLC", "DLC"},
-        {"FO", "FOX", "FOX"},          // 1 consonant, 1 vowel
-        {"EVA", "VEA", "VEA"},         // 1 consonant, 2 vowels
-        {"IA", "IAX", "IAX"},          // vowels only
-        {"AIE", "AIE", "AIE"},         // three vowels
-        {"SH", "SHX", "SHX"},          // two consonants, no vowel
-        {"ROSA", "RSO", "RSO"},        // two consonants and a vowel
-        {"YURI", "YRU", "YRU"},        // Y is a consonant
-        {"KWJX", "KWJ", "KJX"},        // K, W, J and X are consonants too
-        {"AEIOUAEIOUAEIOUAEIOUB", "BAE", "BAE"}, // many vowels: only the first three count
+        {"FO", "FOX", "FOX"},                     // 1 consonant, 1 vowel
+        {"EVA", "VEA", "VEA"},                    // 1 consonant, 2 vowels
+        {"IA", "IAX", "IAX"},                     // vowels only
+        {"AIE", "AIE", "AIE"},                    // three vowels
+        {"SH", "SHX", "SHX"},                     // two consonants, no vowel
+        {"ROSA", "RSO", "RSO"},                   // two consonants and a vowel
+        {"YURI", "YRU", "YRU"},                   // Y is a consonant
+        {"KWJX", "KWJ", "KJX"},                   // K, W, J and X are consonants too
+        {"AEIOUAEIOUAEIOUAEIOUB", "BAE", "BAE"},  // many vowels: only the first three count
         {"BCDFGHLMNPQRSTVZBCDFGA", "BCD", "BDF"}, // more than 15 consonants
     };
     for (const auto &caso : casi) {
@@ -124,16 +123,18 @@ TEST(Calcolo, NormalisationRemovesBlanksAndApostrophesAndFoldsAccents)
          "\xDA\xDB\xDC\xDD",
          "AAAAAACEEEEIIIINOOOOOUUUUY"},
         {"A B", "AB"},
-        {"\xC6GIR", nullptr},    // AE ligature is not folded
-        {"J\xD8RGEN", nullptr},  // nor is O with stroke
-        {"STRA\xDF" "E", nullptr}, // nor sharp s
+        {"\xC6GIR", nullptr},   // AE ligature is not folded
+        {"J\xD8RGEN", nullptr}, // nor is O with stroke
+        {"STRA\xDF"
+         "E",
+         nullptr}, // nor sharp s
         {"JEAN-LUC", nullptr},
         {"ST. JOHN", nullptr},
         {"ROSS1", nullptr},
-        {"Rossi", nullptr},      // small letters are refused (the field forces capitals)
-        {"\xE0NNA", nullptr},    // a small accented letter is not in the table
-        {"D'", nullptr},         // one letter left
-        {"''", nullptr},         // no letter left
+        {"Rossi", nullptr},   // small letters are refused (the field forces capitals)
+        {"\xE0NNA", nullptr}, // a small accented letter is not in the table
+        {"D'", nullptr},      // one letter left
+        {"''", nullptr},      // no letter left
         {"A '", nullptr},
     };
     for (const auto &caso : casi) {
@@ -165,22 +166,22 @@ TEST(Calcolo, DateParsing)
         int giorno, mese, anno;
     };
     const Caso casi[] = {
-        {"29/02/2000", true, 29, 2, 2000},  // divisible by 400
-        {"29/02/1900", false, 0, 0, 0},     // divisible by 100 only
+        {"29/02/2000", true, 29, 2, 2000}, // divisible by 400
+        {"29/02/1900", false, 0, 0, 0},    // divisible by 100 only
         {"29/02/2024", true, 29, 2, 2024},
         {"29/02/2023", false, 0, 0, 0},
         {"31/04/1990", false, 0, 0, 0},
         {"30/04/1990", true, 30, 4, 1990},
         {"31/12/9999", true, 31, 12, 9999},
-        {"01/01/85", true, 1, 1, 2085},     // two-digit year in the current century
-        {"01/01/85   ", true, 1, 1, 2085},  // as the masked field holds it, plus a blank
+        {"01/01/85", true, 1, 1, 2085},    // two-digit year in the current century
+        {"01/01/85   ", true, 1, 1, 2085}, // as the masked field holds it, plus a blank
         {"29/02/00", true, 29, 2, 2000},
         {" 2 / 5 /1990 ", true, 2, 5, 1990}, // blanks before numbers and around separators
         {"02/05/1990 ", true, 2, 5, 1990},
-        {"01/01/0085", true, 1, 1, 2085},   // the value decides, not the digit count
+        {"01/01/0085", true, 1, 1, 2085}, // the value decides, not the digit count
         {"01/01/100", true, 1, 1, 100},
         {"01/01/10000", false, 0, 0, 0},
-        {"  /  /    ", false, 0, 0, 0},     // nothing typed
+        {"  /  /    ", false, 0, 0, 0}, // nothing typed
         {"", false, 0, 0, 0},
         {"00/01/1990", false, 0, 0, 0},
         {"32/01/1990", false, 0, 0, 0},
@@ -189,7 +190,7 @@ TEST(Calcolo, DateParsing)
         {"01/01/1990x", false, 0, 0, 0},
         {"01-01-1990", false, 0, 0, 0},
         {"01/01", false, 0, 0, 0},
-        {"1 2/01/1990", false, 0, 0, 0},    // a blank inside a number
+        {"1 2/01/1990", false, 0, 0, 0}, // a blank inside a number
         {"01/01/19 90", false, 0, 0, 0},
         {"99999999999/01/1990", false, 0, 0, 0},
     };
@@ -236,8 +237,8 @@ TEST(Calcolo, ComputedCodes)
     const Caso casi[] = {
         {"surname with blanks around it", "  BIANCHI ", " LUCIA", "F", "02/05/1990", "A000",
          "BNCLCU90E42A000R", "02/05/1990"},
-        {"apostrophe and blank in the surname", "D'ANGELO", "GIANFRANCO", "M", "09/03/1975",
-         "H501", "DNGGFR75C09H501", "09/03/1975"},
+        {"apostrophe and blank in the surname", "D'ANGELO", "GIANFRANCO", "M", "09/03/1975", "H501",
+         "DNGGFR75C09H501", "09/03/1975"},
         {"woman born on the 1st", "FO", "EVA", "F", "01/12/2001", "Z404", "FOXVEA01T41Z404",
          "01/12/2001"},
         {"woman born on the 31st", "DE LUCA", "IA", "F", "31/01/1950", "F205", "DLCIAX50A71F205",
@@ -281,8 +282,8 @@ TEST(Calcolo, RefusalsInTheirOrderWithTheirMessages)
         int altezza;
     };
     const Caso casi[] = {
-        {"surname of one character",
-         [](DatiCalcolo &d) { d.cognome = " B "; }, RifiutoCalcolo::CognomeCorto,
+        {"surname of one character", [](DatiCalcolo &d) { d.cognome = " B "; },
+         RifiutoCalcolo::CognomeCorto,
          "Il Cognome non \xE8 valido.\nDeve contenere almeno 2 caratteri.", CampoCalcolo::Cognome,
          0},
         {"surname of blanks only, name bad too",
@@ -297,9 +298,8 @@ TEST(Calcolo, RefusalsInTheirOrderWithTheirMessages)
          RifiutoCalcolo::CognomeCaratteri, CaratteriCognome, CampoCalcolo::Cognome, 200},
         {"surname of one letter and an apostrophe", [](DatiCalcolo &d) { d.cognome = "D'"; },
          RifiutoCalcolo::CognomeCaratteri, CaratteriCognome, CampoCalcolo::Cognome, 200},
-        {"name of one character", [](DatiCalcolo &d) { d.nome = "L"; },
-         RifiutoCalcolo::NomeCorto, "Il Nome non \xE8 valido.\nDeve contenere almeno 2 caratteri.",
-         CampoCalcolo::Nome, 132},
+        {"name of one character", [](DatiCalcolo &d) { d.nome = "L"; }, RifiutoCalcolo::NomeCorto,
+         "Il Nome non \xE8 valido.\nDeve contenere almeno 2 caratteri.", CampoCalcolo::Nome, 132},
         {"name with a digit", [](DatiCalcolo &d) { d.nome = "LUCIA2"; },
          RifiutoCalcolo::NomeCaratteri, CaratteriNome, CampoCalcolo::Nome, 200},
         {"name of apostrophes only", [](DatiCalcolo &d) { d.nome = "''"; },
@@ -327,8 +327,8 @@ TEST(Calcolo, RefusalsInTheirOrderWithTheirMessages)
          RifiutoCalcolo::DataNonValida, "Data non valida", CampoCalcolo::DataNascita, 132},
         {"29 February 1900", [](DatiCalcolo &d) { d.data = "29/02/1900"; },
          RifiutoCalcolo::DataNonValida, "Data non valida", CampoCalcolo::DataNascita, 132},
-        {"31 April", [](DatiCalcolo &d) { d.data = "31/04/1990"; },
-         RifiutoCalcolo::DataNonValida, "Data non valida", CampoCalcolo::DataNascita, 132},
+        {"31 April", [](DatiCalcolo &d) { d.data = "31/04/1990"; }, RifiutoCalcolo::DataNonValida,
+         "Data non valida", CampoCalcolo::DataNascita, 132},
         {"date half typed", [](DatiCalcolo &d) { d.data = "02/05/    "; },
          RifiutoCalcolo::DataNonValida, "Data non valida", CampoCalcolo::DataNascita, 132},
     };
