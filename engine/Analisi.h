@@ -184,7 +184,8 @@ public:
     // The full analysis, as AnalizzaCF.
     RisultatoAnalisi Analizza(std::string_view codice, std::string_view testoCampo,
                               bool richiamato) const;
-    // Form checks then examination of the code field's text `testo`, as a fresh Controlla.
+    // Form checks then examination of the code field's text `testo` (Windows-1252, upper
+    // case already forced as the field forces it), as a fresh Controlla on empty fields.
     EsitoRapido Verifica(std::string_view testo) const;
 
     const TabellaComuni &Tabella() const { return m_tabella; }
