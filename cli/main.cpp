@@ -5,6 +5,7 @@
 #include "Comandi.h"
 #include "Uscita.h"
 
+#include <cstdio>
 #include <map>
 #include <string_view>
 
@@ -27,5 +28,11 @@ int main(int argc, char **argv)
     const auto comando = comandi.find(argomenti.comando);
     if (comando == comandi.end())
         return ErroreUso(argomenti, "comando sconosciuto: " + argomenti.comando);
-    return comando->second(argomenti);
+    const int uscita = comando->second(argomenti);
+    // An answer that could not be written in full is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        StampaErrore("velmora-cli: impossibile scrivere su stdout\n");
+        return UscitaErrore;
+    }
+    return uscita;
 }

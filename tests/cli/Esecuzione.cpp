@@ -48,12 +48,12 @@ void ScriviTutto(const std::string &percorso, const std::string &contenuto)
 }
 
 Risultato Esegui(const std::string &programma, const std::vector<std::string> &argomenti,
-                 const std::string &ingresso)
+                 const std::string &ingresso, const std::string &destinazione)
 {
     Risultato r;
     Cartella flussi;
     const std::string fileIn = flussi.File("stdin");
-    const std::string fileOut = flussi.File("stdout");
+    const std::string fileOut = destinazione.empty() ? flussi.File("stdout") : destinazione;
     const std::string fileErr = flussi.File("stderr");
     ScriviTutto(fileIn, ingresso);
 
@@ -66,7 +66,8 @@ Risultato Esegui(const std::string &programma, const std::vector<std::string> &a
     posix_spawn_file_actions_t azioni;
     posix_spawn_file_actions_init(&azioni);
     posix_spawn_file_actions_addopen(&azioni, 0, fileIn.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&azioni, 1, fileOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&azioni, 1, fileOut.c_str(),
+                                     O_WRONLY | O_CREAT | (destinazione.empty() ? O_TRUNC : 0),
                                      0600);
     posix_spawn_file_actions_addopen(&azioni, 2, fileErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
@@ -82,7 +83,8 @@ Risultato Esegui(const std::string &programma, const std::vector<std::string> &a
     waitpid(pid, &stato, 0);
     if (WIFEXITED(stato))
         r.uscita = WEXITSTATUS(stato);
-    r.out = LeggiTutto(fileOut);
+    if (destinazione.empty())
+        r.out = LeggiTutto(fileOut);
     r.err = LeggiTutto(fileErr);
     return r;
 }

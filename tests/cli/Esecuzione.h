@@ -17,9 +17,10 @@ struct Risultato
 // The executable under test.
 std::string PercorsoCli();
 
-// Runs `programma` with `argomenti` (UTF-8), feeding `ingresso` on standard input.
+// Runs `programma` with `argomenti` (UTF-8), feeding `ingresso` on standard input. With
+// `destinazione`, standard output goes to that file instead of being collected.
 Risultato Esegui(const std::string &programma, const std::vector<std::string> &argomenti,
-                 const std::string &ingresso = {});
+                 const std::string &ingresso = {}, const std::string &destinazione = {});
 
 // A temporary directory of the test's own, removed at the end.
 class Cartella

@@ -489,6 +489,19 @@ TEST_F(Cli, CriptaAndDecriptaRoundTrip)
     }
 }
 
+TEST_F(Cli, OutputThatCannotBeWrittenIsNoSuccess)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::string dati = s_dati->Percorso();
+    Risultato r = Esegui(PercorsoCli(), {"omocodia", "BNCLCU90E42A000R"}, {}, "/dev/full");
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_NE(r.err, "");
+    r = Esegui(PercorsoCli(), {"--data", dati, "batch"}, "BNCLCU90E42A000R\n", "/dev/full");
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_NE(r.err.find("<stdout>"), std::string::npos) << r.err;
+}
+
 TEST_F(Cli, UsageErrorsAreExitTwo)
 {
     const std::vector<std::vector<std::string>> casi = {
