@@ -107,6 +107,22 @@ TfrmPreferenze::TfrmPreferenze(QWidget *parent) : QDialog(parent)
     nomina(ColorDialog1, "ColorDialog1");
     ColorDialog1->setOption(QColorDialog::ShowAlphaChannel, false);
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog, true);
+    // Only the grid of basic colours: the custom colours, the free picker with its fields and
+    // the screen picker stay out of sight.
+    int griglie = 0;
+    for (QWidget *figlio :
+         ColorDialog1->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QByteArray classe = figlio->metaObject()->className();
+        if (classe == "QWellArray") {
+            if (griglie++ > 0)
+                figlio->hide();
+        } else if (classe == "QColorPicker" || classe == "QColorLuminancePicker" ||
+                   classe == "QColorShower" || qobject_cast<QPushButton *>(figlio)) {
+            figlio->hide();
+        } else if (griglie > 1 && qobject_cast<QLabel *>(figlio)) {
+            figlio->hide();
+        }
+    }
 
     connect(btnCFColor, &QPushButton::clicked, this, &TfrmPreferenze::btnCFColorClick);
     connect(btnAltriDatiColor, &QPushButton::clicked, this,
