@@ -23,7 +23,7 @@ inline constexpr const char *TestoDatiNonValidi = "I dati inseriti non sono vali
 inline constexpr const char *TestoSegnalazione =
     " Prego segnalare errore di tipo Exception all'autore:";
 inline constexpr const char *TestoContatto =
-    " scrivete a assistenza@velmora.it indicando il messaggio qui sopra. Grazie per la "
+    " scrivete ad assistenza@velmora.it indicando il messaggio qui sopra. Grazie per la "
     "collaborazione!";
 
 // Readable (demangled) class name of the exception's dynamic type, e.g. "EMyException",

@@ -75,6 +75,13 @@ private slots:
         ScriviImpostazione(Impostazione(quale), testo);
         QCOMPARE(ValoreGrezzo(nome).toString(), testo);
         QCOMPARE(LeggiImpostazione(nome), testo);
+        // On disk at once, under the key's path.
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray contenuto = file.readAll();
+        QVERIFY(contenuto.startsWith("[SOFTWARE]\n"));
+        QVERIFY(contenuto.contains("\nVelmora\\Settings\\" + nome.toLatin1() + "=" +
+                                   testo.toLatin1() + "\n"));
         // The other values are still missing.
         for (const VoceImpostazione &voce : TabellaImpostazioni)
             if (QLatin1String(voce.nome) != nome)
