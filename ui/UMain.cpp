@@ -121,9 +121,44 @@ void TCampo::ImpostaMaiuscolo(bool maiuscolo)
     setValidator(maiuscolo ? new ValidatoreMaiuscolo(this) : nullptr);
 }
 
+void TCampo::ImpostaMaschera(const QString &maschera)
+{
+    setInputMask(maschera);
+    m_posizioniLibere.clear();
+    const QString forma = maschera.section(QLatin1Char(';'), 0, 0);
+    for (qsizetype i = 0; i < forma.size(); ++i) {
+        const QChar c = forma[i];
+        if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('!'))
+            continue;
+        if (c == QLatin1Char('\\')) {
+            ++i;
+            m_posizioniLibere << false;
+            continue;
+        }
+        m_posizioniLibere << QStringLiteral("AaNnXx90Dd#HhBb").contains(c);
+    }
+}
+
+void TCampo::AllineaCursore()
+{
+    if (m_posizioniLibere.isEmpty() || hasSelectedText())
+        return;
+    const QString mostrato = displayText();
+    int primoLibero = static_cast<int>(m_posizioniLibere.size());
+    for (int i = 0; i < m_posizioniLibere.size() && i < mostrato.size(); ++i) {
+        if (m_posizioniLibere[i] && mostrato[i] == QLatin1Char(' ')) {
+            primoLibero = i;
+            break;
+        }
+    }
+    if (cursorPosition() > primoLibero)
+        setCursorPosition(primoLibero);
+}
+
 void TCampo::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
+    AllineaCursore();
     emit Entrato();
 }
 
@@ -137,6 +172,7 @@ void TCampo::focusOutEvent(QFocusEvent *event)
 void TCampo::mousePressEvent(QMouseEvent *event)
 {
     QLineEdit::mousePressEvent(event);
+    AllineaCursore();
     if (event->button() == Qt::LeftButton)
         emit Cliccato();
 }
@@ -252,7 +288,7 @@ void TfrmMain::CreaControlli()
     };
     edmCodiceFiscale = campo("edmCodiceFiscale", {81, 135, 265, 21});
     edmCodiceFiscale->ImpostaMaiuscolo(false); // the mask forces upper case
-    edmCodiceFiscale->setInputMask(MascheraCodice);
+    edmCodiceFiscale->ImpostaMaschera(MascheraCodice);
     edmCodiceFiscale->setFont(fontCodice);
     edmCodiceFiscale->setMaxLength(19);
     edmCodiceFiscale->hide();
@@ -267,7 +303,7 @@ void TfrmMain::CreaControlli()
     edtProvincia->setFocusPolicy(Qt::ClickFocus);
     edmDataNascita = campo("edmDataNascita", {224, 210, 74, 18});
     edmDataNascita->ImpostaMaiuscolo(false);
-    edmDataNascita->setInputMask(MascheraData);
+    edmDataNascita->ImpostaMaschera(MascheraData);
     edmDataNascita->setMaxLength(10);
     edmDataNascita->setToolTip(QStringLiteral("Digitare la data nella forma: gg/mm/aaaa"));
 
@@ -287,8 +323,8 @@ void TfrmMain::CreaControlli()
     stgLCLT->horizontalHeader()->hide();
     stgLCLT->verticalHeader()->hide();
     stgLCLT->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    stgLCLT->verticalHeader()->setDefaultSectionSize(15);
     stgLCLT->verticalHeader()->setMinimumSectionSize(15);
+    stgLCLT->verticalHeader()->setDefaultSectionSize(15);
     stgLCLT->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     stgLCLT->setColumnWidth(0, 230);
     for (int colonna = 1; colonna < 4; ++colonna)
@@ -1121,11 +1157,15 @@ QString TfrmMain::TestoData() const
 void TfrmMain::ScriviCampoData(const QString &testo)
 {
     edmDataNascita->setText(testo);
+    if (testo.trimmed().isEmpty())
+        edmDataNascita->setCursorPosition(0);
 }
 
 void TfrmMain::ScriviCampoCodice(const QString &codice)
 {
     edmCodiceFiscale->setText(codice);
+    if (codice.trimmed().isEmpty())
+        edmCodiceFiscale->setCursorPosition(0);
 }
 
 int TfrmMain::RigaCorrente() const
@@ -1566,11 +1606,13 @@ void TfrmMain::mnuAnnoEmissioneClick()
     }
     // The text as typed is read as a number: leading blanks are skipped, anything after the
     // digits is a conversion error.
-    bool numero = false;
     QString senzaBlanchiIniziali = risposta.valore;
     while (senzaBlanchiIniziali.startsWith(QLatin1Char(' ')))
         senzaBlanchiIniziali.remove(0, 1);
-    const int anno = senzaBlanchiIniziali.toInt(&numero);
+    const bool numero = !senzaBlanchiIniziali.isEmpty() &&
+                        std::all_of(senzaBlanchiIniziali.begin(), senzaBlanchiIniziali.end(),
+                                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    const int anno = numero ? senzaBlanchiIniziali.toInt() : 0;
     if (!numero) {
         MostraEccezione(EConvertError(QStringLiteral("'%1' is not a valid integer value")
                                           .arg(risposta.valore)));

@@ -63,6 +63,9 @@ public:
     explicit TCampo(QWidget *parent = nullptr);
     // Forces upper case as typed (the fields of the personal data and of the code).
     void ImpostaMaiuscolo(bool maiuscolo);
+    // A masked field: the caret never rests beyond the first position still blank, so that
+    // typing always fills the mask from its first free position.
+    void ImpostaMaschera(const QString &maschera);
 
 signals:
     void Entrato();
@@ -77,6 +80,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void AllineaCursore();
+    QList<bool> m_posizioniLibere; // per position of the mask: true where a character goes
 };
 
 // The municipality table as the locality list shows it: four text columns (name as stored,

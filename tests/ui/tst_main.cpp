@@ -1,0 +1,679 @@
+// The main window driven as a user drives it: typing in the fields, pressing the buttons,
+// reading the code label, the card, the marks and the messages.
+
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include "Calcolo.h"
+#include "Tesserino.h"
+#include "UDialog.h"
+#include "UInpBox.h"
+#include "tst_main_ambiente.h"
+
+namespace {
+
+// Whether the card holds anything but white in the rectangle of one painted text.
+bool ScrittoSulTesserino(const QImage &tesserino, QPoint posizione, int larghezza = 120,
+                         int altezza = 12)
+{
+    for (int y = posizione.y(); y < posizione.y() + altezza; ++y)
+        for (int x = posizione.x(); x < posizione.x() + larghezza; ++x)
+            if ((tesserino.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                return true;
+    return false;
+}
+
+// Fills the compute-mode fields as a user would, letter by letter.
+void DigitaDati(TfrmMain &w, const QString &cognome, const QString &nome, const QString &sesso,
+                const QString &luogo, const QString &data)
+{
+    Digita(Controllo<QLineEdit>(&w, "edtCognome"), cognome);
+    Digita(Controllo<QLineEdit>(&w, "edtNome"), nome);
+    Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), luogo);
+    Digita(Controllo<QLineEdit>(&w, "edtSesso"), sesso);
+    Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), data);
+}
+
+QString CodiceDifferenziato()
+{
+    // BNCLCU90E42A000R with the last digit of the place number replaced by its letter.
+    std::string corpo = "BNCLCU90E42A00L";
+    return QString::fromStdString(corpo + CarattereDiControllo(corpo));
+}
+
+} // namespace
+
+class TestMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_ambiente = std::make_unique<AmbienteDiProva>();
+        m_w = m_ambiente->Finestra();
+        QGuiApplication::clipboard()->clear();
+    }
+    void cleanup()
+    {
+        m_w.reset();
+        m_ambiente.reset();
+    }
+
+    void avvioInModalitaCalcolo()
+    {
+        TfrmMain &w = *m_w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Velmora 5.00"));
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
+        QCOMPARE(w.UltimoLavoro(), TfrmMain::Lavoro::Nessuno);
+        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(), QStringLiteral(" Calcolo Codice Fiscale "));
+        QCOMPARE(Controllo<QLabel>(&w, "lblAnnoCard")->text(), QStringLiteral("2026"));
+        QVERIFY(Controllo<QLineEdit>(&w, "edtCognome")->hasFocus());
+        QVERIFY(Controllo<QLineEdit>(&w, "edmCodiceFiscale")->isHidden());
+        QCOMPARE(w.TestoData(), QStringLiteral("  /  /    "));
+        QVERIFY(!Controllo<QPushButton>(&w, "btnCalcola")->isHidden());
+        QVERIFY(Controllo<QPushButton>(&w, "btnControlla")->isHidden());
+        QVERIFY(Controllo<QPushButton>(&w, "btnSalva")->isHidden());
+        QVERIFY(!Controllo<QPushButton>(&w, "btnVedi")->isHidden());
+        QVERIFY(!Controllo<QToolButton>(&w, "spbSalva")->isEnabled());
+        QVERIFY(!Controllo<QToolButton>(&w, "spbIncolla")->isEnabled());
+        QVERIFY(!Controllo<QToolButton>(&w, "spbStampaCF")->isEnabled());
+        QVERIFY(Controllo<QToolButton>(&w, "spbTip")->isHidden());
+        QVERIFY(Controllo<QFrame>(&w, "pnlValidoOMeno")->isHidden());
+        QVERIFY(Controllo<QTableView>(&w, "stgLCLT")->isHidden());
+        QCOMPARE(w.Tabelle().comuni.Righe(), 7);
+        QVERIFY(w.ErroreCaricamento().isEmpty());
+        // The slots: every button of a slot takes the slot's bounds.
+        const QRect slot1 = Controllo<QPushButton>(&w, "btnCalcola")->geometry();
+        for (const char *nome : {"btnControlla", "btnContinuaCalc", "btnContinuaCont"})
+            QCOMPARE(Controllo<QPushButton>(&w, nome)->geometry(), slot1);
+        QCOMPARE(Controllo<QPushButton>(&w, "btnSalva")->geometry(),
+                 Controllo<QPushButton>(&w, "btnVedi")->geometry());
+        QCOMPARE(Controllo<QToolButton>(&w, "spbValido")->geometry(),
+                 Controllo<QToolButton>(&w, "spbAvviso")->geometry());
+        // The welcome banner is on show once the window is active.
+        QVERIFY(!Controllo<QLabel>(&w, "imgBanners")->pixmap().isNull());
+    }
+
+    void calcolaDaiCampiDigitati_data()
+    {
+        QTest::addColumn<QString>("cognome");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("sesso");
+        QTest::addColumn<QString>("luogo");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("etichetta");
+        QTest::addColumn<QString>("provincia");
+        QTest::newRow("donna") << "Bianchi" << "Lucia" << "f" << "ACCIANO" << "02051990"
+                               << "BNC LCU 90E42 A000R" << "AQ";
+        QTest::newRow("uomo") << "ROSSI" << "MARIO" << "M" << "ROMA" << "01011980"
+                              << "RSS MRA 80A01 H501U" << "RM";
+        // Typing a prefix and leaving the field takes the list's current row.
+        QTest::newRow("prefisso del luogo") << "ROSSI" << "MARIO" << "M" << "ROM" << "01011980"
+                                            << "RSS MRA 80A01 H501U" << "RM";
+    }
+    void calcolaDaiCampiDigitati()
+    {
+        QFETCH(QString, cognome);
+        QFETCH(QString, nome);
+        QFETCH(QString, sesso);
+        QFETCH(QString, luogo);
+        QFETCH(QString, data);
+        QFETCH(QString, etichetta);
+        QFETCH(QString, provincia);
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        DigitaDati(w, cognome, nome, sesso, luogo, data);
+        QTest::mouseClick(Controllo<QPushButton>(&w, "btnCalcola"), Qt::LeftButton);
+
+        QVERIFY2(registro.messaggi.isEmpty(),
+                 qPrintable(registro.messaggi.isEmpty() ? QString() : registro.messaggi[0].testo));
+        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(), etichetta);
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), provincia);
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::RisultatoCalcolo);
+        QCOMPARE(w.UltimoLavoro(), TfrmMain::Lavoro::Calcolo);
+        // The fields are hidden and their values painted on the card.
+        QVERIFY(Controllo<QLineEdit>(&w, "edtCognome")->isHidden());
+        QVERIFY(ScrittoSulTesserino(w.Tesserino(), PosizioneCodice));
+        QVERIFY(ScrittoSulTesserino(w.Tesserino(), PosizioneCognome));
+        QVERIFY(ScrittoSulTesserino(w.Tesserino(), PosizioneLuogo));
+        QVERIFY(!Controllo<QPushButton>(&w, "btnContinuaCalc")->isHidden());
+        QVERIFY(Controllo<QPushButton>(&w, "btnContinuaCalc")->hasFocus());
+        QVERIFY(!Controllo<QPushButton>(&w, "btnSalva")->isHidden());
+        QVERIFY(Controllo<QPushButton>(&w, "btnVedi")->isHidden());
+        QVERIFY(Controllo<QToolButton>(&w, "spbStampaCF")->isEnabled());
+        QVERIFY(Controllo<QToolButton>(&w, "spbCopia")->isEnabled());
+        QVERIFY(!Controllo<QToolButton>(&w, "spbTip")->isHidden());
+        QVERIFY(!Controllo<QToolButton>(&w, "spbValido")->isHidden());
+        QVERIFY(Controllo<QLabel>(&w, "imgNonValido")->isHidden());
+        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(), QStringLiteral(" Calcolo Codice Fiscale "));
+    }
+
+    void calcolaRiscriveLaData()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "1/1/80");
+        QTest::mouseClick(Controllo<QPushButton>(&w, "btnCalcola"), Qt::LeftButton);
+        QVERIFY(registro.messaggi.isEmpty());
+        QCOMPARE(w.TestoData(), QStringLiteral("01/01/2080"));
+        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(), QStringLiteral("RSS MRA 80A01 H501U"));
+    }
+
+    void calcolaRifiuta_data()
+    {
+        QTest::addColumn<QString>("cognome");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("sesso");
+        QTest::addColumn<QString>("luogo");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("fuoco");
+        const QString caratteri =
+            QStringLiteral(" contiene caratteri non validi.\n\nI caratteri ammessi sono:\nA-Z\n"
+                           "À Á Â Ã Ä Å Ç È É Ê Ë Ì Í Î Ï Ñ Ò Ó Ô Õ Ö\nÙ Ú Û Ü Ý  \nspazio    \n"
+                           "apostrofo ");
+        QTest::newRow("cognome corto") << "R" << "MARIO" << "M" << "ROMA" << "01011980"
+                                       << "Il Cognome non è valido.\nDeve contenere almeno 2 caratteri."
+                                       << "edtCognome";
+        QTest::newRow("cognome con trattino") << "ROSSI-BIANCHI" << "MARIO" << "M" << "ROMA"
+                                              << "01011980" << "Il Cognome" + caratteri
+                                              << "edtCognome";
+        QTest::newRow("nome corto") << "ROSSI" << " " << "M" << "ROMA" << "01011980"
+                                    << "Il Nome non è valido.\nDeve contenere almeno 2 caratteri."
+                                    << "edtNome";
+        QTest::newRow("nome con cifre") << "ROSSI" << "MARIO2" << "M" << "ROMA" << "01011980"
+                                        << "Il Nome" + caratteri << "edtNome";
+        QTest::newRow("sesso mancante") << "ROSSI" << "MARIO" << "" << "ROMA" << "01011980"
+                                        << "Indicare il sesso" << "edtSesso";
+        QTest::newRow("data impossibile") << "ROSSI" << "MARIO" << "M" << "ROMA" << "31041990"
+                                          << "Data non valida" << "edmDataNascita";
+        QTest::newRow("data vuota") << "ROSSI" << "MARIO" << "M" << "ROMA" << ""
+                                    << "Data non valida" << "edmDataNascita";
+    }
+    void calcolaRifiuta()
+    {
+        QFETCH(QString, cognome);
+        QFETCH(QString, nome);
+        QFETCH(QString, sesso);
+        QFETCH(QString, luogo);
+        QFETCH(QString, data);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, fuoco);
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        DigitaDati(w, cognome, nome, sesso, luogo, data);
+        QTest::mouseClick(Controllo<QPushButton>(&w, "btnCalcola"), Qt::LeftButton);
+
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Eccezione);
+        QCOMPARE(registro.messaggi[0].testo, messaggio);
+        QCOMPARE(QApplication::focusWidget()->objectName(), fuoco);
+        // Nothing is computed: the window stays in compute mode with the data kept.
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
+        QVERIFY(!Controllo<QLineEdit>(&w, "edtCognome")->isHidden());
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtCognome")->text(), cognome.toUpper());
+        QVERIFY(Controllo<QLabel>(&w, "lblCodFisc")->text().trimmed().isEmpty());
+    }
+
+    void calcolaSenzaLuogoSceltoApreLaLista()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        // The place is typed but not completed, and the command is pressed from the place
+        // field itself: the place is not chosen.
+        Digita(Controllo<QLineEdit>(&w, "edtCognome"), "ROSSI");
+        Digita(Controllo<QLineEdit>(&w, "edtNome"), "MARIO");
+        Digita(Controllo<QLineEdit>(&w, "edtSesso"), "M");
+        Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), "01011980");
+        Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), "RO");
+        QVERIFY(!w.LuogoScelto());
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].testo, QStringLiteral("Selezionare il Luogo di Nascita."));
+        QVERIFY(!Controllo<QTableView>(&w, "stgLCLT")->isHidden());
+        QVERIFY(Controllo<QLineEdit>(&w, "edtLuogoDiNascita")->hasFocus());
+        QVERIFY(Controllo<QLineEdit>(&w, "edtProvincia")->text().isEmpty());
+        // The list was opened: the next run takes its current row.
+        QVERIFY(w.LuogoScelto());
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(), QStringLiteral("RSS MRA 80A01 H501U"));
+    }
+
+    void calcolaConLuogoVuotoNonPrendeLaPrimaRiga()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        Digita(Controllo<QLineEdit>(&w, "edtCognome"), "ROSSI");
+        Digita(Controllo<QLineEdit>(&w, "edtNome"), "MARIO");
+        Digita(Controllo<QLineEdit>(&w, "edtSesso"), "M");
+        Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), "01011980");
+        // Entering the place field opens the list; nothing is typed in it.
+        Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), "");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].testo, QStringLiteral("Selezionare il Luogo di Nascita."));
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
+    }
+
+    void completamentoDelLuogo()
+    {
+        TfrmMain &w = *m_w;
+        auto *luogo = Controllo<QLineEdit>(&w, "edtLuogoDiNascita");
+        auto *provincia = Controllo<QLineEdit>(&w, "edtProvincia");
+        Digita(luogo, "RO");
+        QVERIFY(!Controllo<QTableView>(&w, "stgLCLT")->isHidden());
+        QCOMPARE(w.RigaCorrente(), 3); // ROMA, the first name beginning with RO
+        QVERIFY(!w.LuogoScelto());
+        QTest::keyClicks(luogo, "V");
+        QCOMPARE(w.RigaCorrente(), 5); // ROVIGO
+        QTest::keyClicks(luogo, "IGO");
+        QCOMPARE(provincia->text(), QStringLiteral("RO"));
+        QVERIFY(w.LuogoScelto());
+        // A letter that no name continues with is refused, caret at the end.
+        QTest::keyClicks(luogo, "X");
+        QCOMPARE(luogo->text(), QStringLiteral("ROVIGO"));
+        QCOMPARE(luogo->cursorPosition(), 6);
+        // Deleting everything empties the province and goes back to row 0.
+        luogo->selectAll();
+        QTest::keyClick(luogo, Qt::Key_Backspace);
+        QVERIFY(provincia->text().isEmpty());
+        QCOMPARE(w.RigaCorrente(), 0);
+        // A first character that is no letter empties the field.
+        QTest::keyClicks(luogo, "3");
+        QVERIFY(luogo->text().isEmpty());
+        // A small letter is taken as its capital.
+        QTest::keyClicks(luogo, "milano");
+        QCOMPARE(luogo->text(), QStringLiteral("MILANO"));
+        QCOMPARE(provincia->text(), QStringLiteral("MI"));
+    }
+
+    void listaDelLuogo()
+    {
+        TfrmMain &w = *m_w;
+        auto *luogo = Controllo<QLineEdit>(&w, "edtLuogoDiNascita");
+        auto *lista = Controllo<QTableView>(&w, "stgLCLT");
+        Digita(luogo, "ROMA");
+        // The Down arrow moves into the list; another row, then a double click takes it.
+        QTest::keyClick(luogo, Qt::Key_Down);
+        QVERIFY(lista->hasFocus());
+        QTest::keyClick(lista, Qt::Key_Down);
+        QCOMPARE(w.RigaCorrente(), 4); // ROMA VECCHIA, flagged "O": details available
+        QVERIFY(Controllo<QToolButton>(&w, "spbDettagli")->isEnabled());
+        const QRect cella = lista->visualRect(lista->currentIndex());
+        // A real double click: press and release, then the double-click press and release.
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, cella.center());
+        QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, cella.center());
+        QCOMPARE(luogo->text(), QStringLiteral("ROMA VECCHIA"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("RM"));
+        QVERIFY(lista->isHidden());
+        QVERIFY(Controllo<QLineEdit>(&w, "edmDataNascita")->hasFocus());
+        QVERIFY(w.LuogoScelto());
+    }
+
+    void campoSessoAccettaSoloMoF_data()
+    {
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("M") << "M" << "M";
+        QTest::newRow("f piccola") << "f" << "F";
+        QTest::newRow("altra lettera") << "X" << "";
+        QTest::newRow("cifra") << "1" << "";
+        QTest::newRow("blank") << " " << "";
+    }
+    void campoSessoAccettaSoloMoF()
+    {
+        QFETCH(QString, digitato);
+        QFETCH(QString, atteso);
+        auto *sesso = Controllo<QLineEdit>(m_w.get(), "edtSesso");
+        Digita(sesso, digitato);
+        QCOMPARE(sesso->text(), atteso);
+        QVERIFY(sesso->hasFocus());
+    }
+
+    void campoSessoConfermaIlLuogo()
+    {
+        TfrmMain &w = *m_w;
+        Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), "TOR");
+        QVERIFY(!w.LuogoScelto());
+        Digita(Controllo<QLineEdit>(&w, "edtSesso"), "");
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtLuogoDiNascita")->text(), QStringLiteral("TORINO"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("TO"));
+        QVERIFY(w.LuogoScelto());
+        QVERIFY(Controllo<QTableView>(&w, "stgLCLT")->isHidden());
+    }
+
+    void controllaCodice_data()
+    {
+        QTest::addColumn<QString>("codice");
+        QTest::addColumn<bool>("valido");
+        QTest::addColumn<bool>("dettagli");
+        QTest::addColumn<QString>("luogo");
+        QTest::newRow("valido") << "BNCLCU90E42A000R" << true << false << "ACCIANO";
+        QTest::newRow("differenziato") << CodiceDifferenziato() << true << true << "ACCIANO";
+        QTest::newRow("controllo errato") << "BNCLCU90E42A000X" << false << true << "ACCIANO";
+        QTest::newRow("luogo inesistente") << "RSSMRA80A01Z999A" << false << true << "";
+    }
+    void controllaCodice()
+    {
+        QFETCH(QString, codice);
+        QFETCH(bool, valido);
+        QFETCH(bool, dettagli);
+        QFETCH(QString, luogo);
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        Controllo<QToolButton>(&w, "spbControllaCF")->click();
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Controllo);
+        auto *campo = Controllo<QLineEdit>(&w, "edmCodiceFiscale");
+        QVERIFY(campo->hasFocus());
+        QTest::keyClicks(campo, codice.toLower());
+        QCOMPARE(w.TestoCodice(), codice);
+        QTest::keyClick(campo, Qt::Key_Return); // the default button
+
+        QVERIFY(registro.messaggi.isEmpty());
+        QCOMPARE(w.UltimoLavoro(), TfrmMain::Lavoro::Controllo);
+        QCOMPARE(!Controllo<QToolButton>(&w, "spbValido")->isHidden(), valido);
+        QCOMPARE(!Controllo<QToolButton>(&w, "spbNonValido")->isHidden(), !valido);
+        QCOMPARE(!Controllo<QLabel>(&w, "imgNonValido")->isHidden(), !valido);
+        QCOMPARE(Controllo<QToolButton>(&w, "spbStampaCF")->isEnabled(), valido);
+        QCOMPARE(w.DettagliDisponibili(), dettagli);
+        QCOMPARE(Controllo<QToolButton>(&w, "spbDettagli")->isEnabled(), dettagli);
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtLuogoDiNascita")->text(), luogo);
+        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(),
+                 codice.left(3) + ' ' + codice.mid(3, 3) + ' ' + codice.mid(6, 5) + ' ' +
+                     codice.mid(11));
+        QCOMPARE(w.Dettagli().isEmpty(), !dettagli);
+        if (!valido)
+            QCOMPARE(w.Dettagli().first(), " ERRORI in: " + codice);
+        QVERIFY(ScrittoSulTesserino(w.Tesserino(), PosizioneCodice));
+        QVERIFY(campo->isReadOnly());
+        QVERIFY(!Controllo<QPushButton>(&w, "btnContinuaCont")->isHidden());
+        QVERIFY(Controllo<QPushButton>(&w, "btnContinuaCont")->hasFocus());
+        for (const char *nome : {"btnControlla", "btnRinunciaCont", "btnNuovo", "btnVedi", "btnCalcola"})
+            QVERIFY2(Controllo<QPushButton>(&w, nome)->isHidden(), nome);
+        QVERIFY(!Controllo<QToolButton>(&w, "spbVedi")->isEnabled());
+    }
+
+    void controllaDecodificaICampi()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        Controllo<QToolButton>(&w, "spbControllaCF")->click();
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "BNCLCU90E42A000R");
+        Controllo<QPushButton>(&w, "btnControlla")->click();
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtCognome")->text(), QStringLiteral("..B..N..C.."));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtNome")->text(), QStringLiteral("..L..C..U.."));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtSesso")->text(), QStringLiteral("F"));
+        QCOMPARE(w.TestoData(), QStringLiteral("02/05/90  "));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("AQ"));
+    }
+
+    void controllaRifiuta_data()
+    {
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("vuoto") << "" << "Nessun Codice Fiscale immesso !";
+        QTest::newRow("ultima posizione vuota")
+            << "BNCLCU90E42A000" << "In posizione 16 vi è un carattere\nspazio o vuoto non consentito.";
+        QTest::newRow("blank in mezzo")
+            << "BNC LCU90E42A000R" << "In posizione 4 vi è un carattere\nspazio o vuoto non consentito.";
+        QTest::newRow("lettera accentata")
+            << "ÀNCLCU90E42A000R" << "Sono ammessi solo i \ncaratteri da 0 a 9 e \nda A a Z";
+    }
+    void controllaRifiuta()
+    {
+        QFETCH(QString, digitato);
+        QFETCH(QString, messaggio);
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), digitato);
+        Controllo<QPushButton>(&w, "btnControlla")->click();
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Eccezione);
+        QCOMPARE(registro.messaggi[0].testo, messaggio);
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Controllo);
+        QVERIFY(!Controllo<QPushButton>(&w, "btnControlla")->isHidden());
+        QCOMPARE(w.UltimoLavoro(), TfrmMain::Lavoro::Nessuno);
+    }
+
+    void continuaDopoIlCalcoloTieneIDati()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::RisultatoCalcolo);
+        Controllo<QPushButton>(&w, "btnContinuaCalc")->click();
+
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtCognome")->text(), QStringLiteral("ROSSI"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtLuogoDiNascita")->text(), QStringLiteral("ROMA"));
+        QCOMPARE(w.TestoData(), QStringLiteral("01/01/1980"));
+        QVERIFY(!Controllo<QLineEdit>(&w, "edtCognome")->isHidden());
+        QVERIFY(!Controllo<QLineEdit>(&w, "edtCognome")->isReadOnly());
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneCodice, 200));
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneCognome, 200));
+        QVERIFY(!Controllo<QPushButton>(&w, "btnVedi")->isHidden());
+        // The data can be computed again at once.
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        QVERIFY(registro.messaggi.isEmpty());
+        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(), QStringLiteral("RSS MRA 80A01 H501U"));
+    }
+
+    void nuovoSvuotaTutto()
+    {
+        TfrmMain &w = *m_w;
+        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
+        Controllo<QPushButton>(&w, "btnNuovo")->click();
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
+        for (const char *nome : {"edtCognome", "edtNome", "edtSesso", "edtLuogoDiNascita", "edtProvincia"})
+            QVERIFY2(Controllo<QLineEdit>(&w, nome)->text().isEmpty(), nome);
+        QCOMPARE(w.TestoData(), QStringLiteral("  /  /    "));
+        QVERIFY(!w.LuogoScelto());
+        QCOMPARE(w.RigaCorrente(), 0);
+
+        // Nuovo in check mode stays in check mode, emptied.
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "RSSMRA");
+        Controllo<QPushButton>(&w, "btnNuovo")->click();
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Controllo);
+        QVERIFY(w.TestoCodice().trimmed().isEmpty());
+    }
+
+    void continuaDopoIlControlloTieneIlCodice()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "BNCLCU90E42A000X");
+        Controllo<QPushButton>(&w, "btnControlla")->click();
+        Controllo<QPushButton>(&w, "btnContinuaCont")->click();
+
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Controllo);
+        QCOMPARE(w.TestoCodice(), QStringLiteral("BNCLCU90E42A000X"));
+        QVERIFY(!Controllo<QLineEdit>(&w, "edmCodiceFiscale")->isReadOnly());
+        QVERIFY(Controllo<QLabel>(&w, "imgNonValido")->isHidden());
+        QVERIFY(Controllo<QFrame>(&w, "pnlValidoOMeno")->isHidden());
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneCodice, 200));
+        // The menu always starts an empty check.
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QVERIFY(w.TestoCodice().trimmed().isEmpty());
+    }
+
+    void calcolaDalMenuDopoUnControlloSvuota()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "BNCLCU90E42A000X");
+        Controllo<QPushButton>(&w, "btnControlla")->click();
+        QVERIFY(!Controllo<QLabel>(&w, "imgNonValido")->isHidden());
+        Controllo<QAction>(&w, "popCalcolaCF")->trigger();
+
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
+        for (const char *nome : {"edtCognome", "edtNome", "edtSesso", "edtLuogoDiNascita", "edtProvincia"})
+            QVERIFY2(Controllo<QLineEdit>(&w, nome)->text().isEmpty(), nome);
+        QVERIFY(w.TestoCodice().trimmed().isEmpty());
+        QVERIFY(Controllo<QLineEdit>(&w, "edmCodiceFiscale")->isHidden());
+        QVERIFY(Controllo<QLabel>(&w, "imgNonValido")->isHidden());
+        QVERIFY(w.Dettagli().isEmpty());
+        QVERIFY(!w.DettagliDisponibili());
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneCodice, 200));
+    }
+
+    void rinunciaTornaAlCalcolo()
+    {
+        TfrmMain &w = *m_w;
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "RSSMRA80");
+        Controllo<QPushButton>(&w, "btnRinunciaCont")->click();
+        QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
+        QVERIFY(w.TestoCodice().trimmed().isEmpty());
+        QVERIFY(Controllo<QLineEdit>(&w, "edtCognome")->hasFocus());
+    }
+
+    void incollaSegueGliAppunti()
+    {
+        TfrmMain &w = *m_w;
+        auto *incolla = Controllo<QToolButton>(&w, "spbIncolla");
+        auto *menuIncolla = Controllo<QAction>(&w, "mnuIncolla");
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QVERIFY(!incolla->isEnabled());
+        QTest::qWait(400);
+        QVERIFY(!incolla->isEnabled());
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("RSSMRA80A01H501U"));
+        QTRY_VERIFY_WITH_TIMEOUT(incolla->isEnabled(), 1000);
+        QVERIFY(menuIncolla->isEnabled());
+        QVERIFY(Controllo<QAction>(&w, "popIncolla")->isEnabled());
+
+        // Leaving the code field disables them at the next tick.
+        Controllo<QPushButton>(&w, "btnNuovo")->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(!incolla->isEnabled(), 1000);
+        Controllo<QLineEdit>(&w, "edmCodiceFiscale")->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(incolla->isEnabled(), 1000);
+        QGuiApplication::clipboard()->clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!incolla->isEnabled(), 1000);
+    }
+
+    void orologioNelPannello()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(Controllo<QLabel>(m_w.get(), "pnlNow")->text(),
+                                  QStringLiteral(" 14/03/2026 - 09:26  "), 1000);
+    }
+
+    void annoDiEmissione_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("anno");
+        QTest::addColumn<QString>("stato");
+        const QString normale = QStringLiteral(" Calcolo Codice Fiscale ");
+        QTest::newRow("annullato") << false << "1999" << "" << "2026" << normale;
+        QTest::newRow("accettato") << true << "1976" << "" << "1976" << normale;
+        QTest::newRow("massimo") << true << "9999" << "" << "9999" << normale;
+        QTest::newRow("troppo presto") << true << "1975" << "Anno di emissione non consentito"
+                                       << "2026" << normale;
+        QTest::newRow("lettere") << true << "19A5" << "Anno di emissione non valido" << "2026"
+                                 << normale;
+        QTest::newRow("vuoto") << true << "" << "Anno di emissione non valido" << "2026" << normale;
+        QTest::newRow("blank finale") << true << "1999 " << "I dati inseriti non sono validi"
+                                      << "2026" << " Modifica Anno di emissione ";
+    }
+    void annoDiEmissione()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, valore);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, anno);
+        QFETCH(QString, stato);
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        DatiInpBox chiesto;
+        ImpostaRispostaInpBox([&](const DatiInpBox &dati) {
+            chiesto = dati;
+            DatiInpBox risposta = dati;
+            risposta.ok = ok;
+            risposta.valore = valore;
+            return risposta;
+        });
+        Controllo<QAction>(&w, "mnuAnnoEmissione")->trigger();
+        ImpostaRispostaInpBox({});
+
+        QCOMPARE(chiesto.modo, ModoInpBox::Anno);
+        QCOMPARE(chiesto.valore, QStringLiteral("2026"));
+        QCOMPARE(w.Scopo(), TfrmMain::ScopoInput::AnnoEmissione);
+        QCOMPARE(registro.messaggi.isEmpty(), messaggio.isEmpty());
+        if (!messaggio.isEmpty())
+            QCOMPARE(registro.messaggi[0].testo, messaggio);
+        QCOMPARE(Controllo<QLabel>(&w, "lblAnnoCard")->text(), anno);
+        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(), stato);
+    }
+
+    void partitaIVA_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("stato");
+        const QString normale = QStringLiteral(" Calcolo Codice Fiscale ");
+        QTest::newRow("annullata") << false << "" << "" << normale;
+        QTest::newRow("corretta") << true << "12345678903" << "Partita IVA formalmente corretta"
+                                  << " Controllo Partita I.V.A. ";
+        QTest::newRow("errata") << true << "12345678901" << "Partita IVA non corretta" << normale;
+        QTest::newRow("vuota") << true << "" << "Nessuna Partita I.V.A. immessa!" << normale;
+        QTest::newRow("blank") << true << "   " << "La Partita I.V.A. deve essere numerica!" << normale;
+        QTest::newRow("corta") << true << "1234567890"
+                               << "La Partita I.V.A. deve essere di 11 caratteri!" << normale;
+    }
+    void partitaIVA()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, valore);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, stato);
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        ImpostaRispostaInpBox([&](const DatiInpBox &dati) {
+            DatiInpBox risposta = dati;
+            risposta.ok = ok;
+            risposta.valore = valore;
+            return risposta;
+        });
+        Controllo<QToolButton>(&w, "spbPartitaIVA")->click();
+        ImpostaRispostaInpBox({});
+        QCOMPARE(registro.messaggi.isEmpty(), messaggio.isEmpty());
+        if (!messaggio.isEmpty())
+            QCOMPARE(registro.messaggi[0].testo, messaggio);
+        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(), stato);
+    }
+
+    void messaggiDiValidita()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "BNCLCU90E42A000X");
+        Controllo<QPushButton>(&w, "btnControlla")->click();
+        Controllo<QToolButton>(&w, "spbNonValido")->click();
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].titolo, QStringLiteral("Velmora - Avviso"));
+        QCOMPARE(registro.messaggi[0].tipo, QStringLiteral("Info"));
+        QVERIFY(registro.messaggi[0].testo.contains(QStringLiteral("Codice Fiscale NON VALIDO.")));
+    }
+
+private:
+    std::unique_ptr<AmbienteDiProva> m_ambiente;
+    std::unique_ptr<TfrmMain> m_w;
+};
+
+QTEST_MAIN(TestMain)
+#include "tst_main.moc"
