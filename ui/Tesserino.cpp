@@ -114,6 +114,22 @@ QImage FormatoDisegnabile(QImage immagine)
     return immagine;
 }
 
+// A painter cannot work on a paletted picture: such a card is turned into the drawing format
+// first, so that no text is silently lost.
+void RendiDisegnabile(QImage &immagine)
+{
+    switch (immagine.format()) {
+    case QImage::Format_Indexed8:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Invalid:
+        immagine = FormatoDisegnabile(immagine);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 ClasseRisoluzione ClasseRisoluzioneSchermo()
@@ -167,6 +183,7 @@ void DisegnaDatiTesserino(QImage &tesserino, const DatiTesserino &dati, QColor c
                           QColor coloreDati, ClasseRisoluzione classe)
 {
     const int i = Indice(classe);
+    RendiDisegnabile(tesserino);
     QPainter pittore(&tesserino);
     PreparaPittore(pittore);
 
@@ -217,6 +234,7 @@ void DisegnaTestoUtente(QImage &tesserino, const QString &testo, QColor colore,
                         const MetricheTestoUtente &metriche, ClasseRisoluzione classe)
 {
     const QString allineato = TestoUtenteAllineato(testo, metriche);
+    RendiDisegnabile(tesserino);
     QPainter pittore(&tesserino);
     PreparaPittore(pittore);
     pittore.setFont(FontTestoUtente(metriche));
@@ -228,6 +246,7 @@ void DisegnaPiedeTesserino(QImage &tesserino, const QString &annoEmissione,
                            const MetricheTestoUtente &metriche, ClasseRisoluzione classe)
 {
     {
+        RendiDisegnabile(tesserino);
         QPainter pittore(&tesserino);
         PreparaPittore(pittore);
         pittore.setFont(FontArialGrassetto(PuntiAnno[Indice(classe)], classe));

@@ -3,7 +3,8 @@
 // The code card ("tesserino"): a 338 x 216 picture on which the personal data, the code, the
 // year of issue and the user's line of text are painted. Every operation here paints into the
 // in-memory picture it is given and takes plain values, so the main window, the preferences
-// window and the tests all call the same code.
+// window and the tests all call the same code. A paletted picture is turned into a 32-bit one
+// before it is painted on.
 //
 // Each text is painted over a "blanking run" first: a fixed run of capital M's painted in
 // white in the same font, at the same place, with an opaque white background. The run wipes

@@ -164,6 +164,7 @@ private slots:
     void piedeAnnoInVerdeETestoUtente();
     void piedeSenzaTestoUtenteLasciaLaBanda();
     void metrichePerClasse();
+    void cartaATavolozzaDisegnata();
     void fontDalleRisorse();
 };
 
@@ -479,9 +480,23 @@ void TestTesserino::metrichePerClasse()
     QCOMPARE(normale.larghezzaMassima, 270);
     QCOMPARE(grande.punti, 5);
     QCOMPARE(grande.larghezzaMassima, 268);
+    // The offscreen screen of the tests has 96 pixels per inch: normal, not large.
+    QCOMPARE(ClasseRisoluzioneSchermo(), ClasseRisoluzione::Normale);
     // Large screens take the smaller point sizes.
     QVERIFY(FontArialGrassetto(13, ClasseRisoluzione::Normale).pixelSize() >=
             FontArialGrassetto(11, ClasseRisoluzione::Grande).pixelSize() - 1);
+}
+
+void TestTesserino::cartaATavolozzaDisegnata()
+{
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    QImage atteso = TesserinoVuoto();
+    DisegnaDatiTesserino(atteso, DatiRossi(), Rosso, Blu, n);
+    // The card as stored: 8 bits per pixel with a palette.
+    QImage img = QImage(QStringLiteral(":/card/tesserino.png"));
+    QCOMPARE(img.format(), QImage::Format_Indexed8);
+    DisegnaDatiTesserino(img, DatiRossi(), Rosso, Blu, n);
+    QCOMPARE(img.convertToFormat(QImage::Format_RGB32), atteso);
 }
 
 void TestTesserino::fontDalleRisorse()
