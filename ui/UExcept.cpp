@@ -45,19 +45,59 @@ QString Demangla(const char *nome)
     return QString::fromUtf8(nome);
 }
 
-void Mostra(const QString &nomeClasse, const QString &messaggio, int helpContext)
+struct Rapporto
+{
+    QString nomeClasse;
+    QString messaggio;
+    int helpContext = 0;
+    bool operator==(const Rapporto &) const = default;
+};
+
+// Reports are shown one at a time: an exception raised while a report is open (by a timer,
+// say) waits for it to close, and one that repeats a waiting or open report is not shown
+// twice.
+bool g_rapportoAperto = false;
+Rapporto g_rapportoCorrente;
+QList<Rapporto> g_rapportiInAttesa;
+
+void MostraUno(const Rapporto &rapporto)
 {
     MessaggioMostrato mostrato;
     mostrato.canale = CanaleMessaggio::Eccezione;
     mostrato.titolo = TitoloEccezione;
-    mostrato.testo = TestoEccezione(nomeClasse, messaggio);
-    mostrato.tipo = nomeClasse;
+    mostrato.testo = TestoEccezione(rapporto.nomeClasse, rapporto.messaggio);
+    mostrato.tipo = rapporto.nomeClasse;
     QMessageBox::StandardButton esito = QMessageBox::NoButton;
     if (RispondiSeIntercettato(mostrato, esito))
         return;
 
     TfrmException finestra(QApplication::activeWindow());
-    finestra.MostraEccezione(nomeClasse, messaggio, helpContext);
+    finestra.MostraEccezione(rapporto.nomeClasse, rapporto.messaggio, rapporto.helpContext);
+}
+
+void Mostra(const QString &nomeClasse, const QString &messaggio, int helpContext)
+{
+    const Rapporto rapporto{nomeClasse, messaggio, helpContext};
+    if (g_rapportoAperto) {
+        if (!(rapporto == g_rapportoCorrente) && !g_rapportiInAttesa.contains(rapporto))
+            g_rapportiInAttesa.append(rapporto);
+        return;
+    }
+    struct Chiusura
+    {
+        ~Chiusura()
+        {
+            g_rapportoAperto = false;
+            g_rapportiInAttesa.clear();
+        }
+    } chiusura;
+    g_rapportoAperto = true;
+    g_rapportoCorrente = rapporto;
+    MostraUno(rapporto);
+    while (!g_rapportiInAttesa.isEmpty()) {
+        g_rapportoCorrente = g_rapportiInAttesa.takeFirst();
+        MostraUno(g_rapportoCorrente);
+    }
 }
 
 } // namespace

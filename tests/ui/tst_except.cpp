@@ -228,6 +228,41 @@ private slots:
         QCOMPARE(testoReport, QStringLiteral("I dati inseriti non sono validi"));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
+
+    void unReportAllaVolta()
+    {
+        // While the first report is open, a timer raises the same new error twice: it is
+        // shown once, after the first report closes, never on top of it.
+        QStringList visti;
+        int lanciati = 0;
+        QTimer sonda;
+        sonda.setInterval(5);
+        connect(&sonda, &QTimer::timeout, this, [&] {
+            auto *finestra = qobject_cast<TfrmException *>(QApplication::activeModalWidget());
+            if (!finestra)
+                return;
+            const QString testo = finestra->lblMessage->text();
+            if (visti.isEmpty() || visti.last() != testo) {
+                visti << testo;
+                if (testo == QStringLiteral("uno")) {
+                    for (int i = 0; i < 2; ++i)
+                        QTimer::singleShot(0, [&] {
+                            ++lanciati;
+                            throw EMyException("due");
+                        });
+                }
+            }
+            if (testo == QStringLiteral("uno") && lanciati < 2)
+                return;
+            finestra->btnOkExcept->click();
+        });
+        sonda.start();
+        bool finito = false;
+        QTimer::singleShot(0, [] { throw EMyException("uno"); });
+        QTimer::singleShot(0, [&] { finito = true; });
+        QTRY_VERIFY(finito && lanciati == 2 && !QApplication::activeModalWidget());
+        QCOMPARE(visti, (QStringList{QStringLiteral("uno"), QStringLiteral("due")}));
+    }
 };
 
 VELMORA_TEST_MAIN(TestExcept)
