@@ -33,7 +33,9 @@ QString NomeClasseEccezione(const std::exception &e);
 // The report text for an exception of class `nomeClasse` with message `messaggio`.
 QString TestoEccezione(const QString &nomeClasse, const QString &messaggio);
 
-// Shows the report for `e` modally (or hands it to the message hook of UDialog.h).
+// Shows the report for `e` modally (or hands it to the message hook of UDialog.h). Reports
+// come one at a time: one raised while another is open waits for it to close, and a repeat
+// of an open or waiting report is dropped.
 void MostraEccezione(const std::exception &e);
 
 // Inside a catch block: reports the exception being handled, whatever its type (one that
