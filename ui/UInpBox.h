@@ -96,8 +96,9 @@ private:
     bool m_fuocoSuOk = false;
 };
 
-// Shows `dati` in a box owned by the caller-less helper and returns the result. While a
-// handler is set by ImpostaRispostaInpBox, the handler answers instead (tests).
+// Shows a box filled from `dati` modally and returns what it holds when closed (`ok`,
+// `valore`). While a handler is set by ImpostaRispostaInpBox, the handler answers instead
+// and no window opens (tests); an empty handler restores the window.
 DatiInpBox MostraInpBox(QWidget *parent, const DatiInpBox &dati);
 using RispostaInpBox = std::function<DatiInpBox(const DatiInpBox &)>;
 RispostaInpBox ImpostaRispostaInpBox(RispostaInpBox risposta);
