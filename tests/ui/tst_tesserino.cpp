@@ -187,6 +187,11 @@ void TestTesserino::cartaVuotaBiancaDoveVannoIValori()
         QVERIFY2(carta.contains(run), campo.nome);
         QCOMPARE(PixelDiColore(vuoto, run, Bianco), run.width() * run.height());
     }
+    const QRect runAnno =
+        Run(FontArialGrassetto(classe == ClasseRisoluzione::Grande ? 10 : 12, classe),
+            PosizioneAnnoEmissione, 4);
+    QVERIFY(carta.contains(runAnno));
+    QCOMPARE(PixelDiColore(vuoto, runAnno, Bianco), runAnno.width() * runAnno.height());
     const MetricheTestoUtente metriche = MetricheTestoUtentePer(classe);
     const QRect banda = RunTestoUtente(metriche, classe) & carta;
     QVERIFY(banda.right() < LarghezzaTesserino - 1);
