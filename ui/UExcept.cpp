@@ -224,8 +224,9 @@ bool TApplicazione::notify(QObject *destinatario, QEvent *evento)
     } catch (abi::__forced_unwind &) {
         throw; // thread cancellation must go on unwinding
     } catch (...) {
-        // The event that raised the exception is abandoned; the loop goes on.
+        // The event that raised the exception is abandoned, counted as handled so that
+        // nothing else acts on it, and the loop goes on.
         MostraEccezioneCorrente();
-        return false;
+        return true;
     }
 }
