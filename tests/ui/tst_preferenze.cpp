@@ -162,7 +162,7 @@ QColor TestPreferenze::ScegliColore(QPushButton *pulsante, const QColor &colore)
     });
     QTest::mouseClick(pulsante, Qt::LeftButton);
     if (!risposto)
-        qWarning("the colour chooser was not open");
+        QTest::qFail("the colour chooser was not open", __FILE__, __LINE__);
     return preimpostato;
 }
 
