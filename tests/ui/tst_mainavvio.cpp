@@ -1,0 +1,184 @@
+// Start-up of the main window: the locality files that cannot be read, the settings read at
+// start, the splash, the banner pictures and their table.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "Banner.h"
+#include "Colori.h"
+#include "UDialog.h"
+#include "USplash.h"
+#include "tst_main_ambiente.h"
+
+class TestMainAvvio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileDelleLocalitaMancante()
+    {
+        AmbienteDiProva ambiente(std::string{});
+        RegistroMessaggi registro;
+        auto w = ambiente.Finestra();
+
+        QVERIFY(w->ErroreCaricamento().contains(QStringLiteral("WxDllclt0.xde")));
+        QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+        QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Standard);
+        QVERIFY(registro.messaggi[0].testo.contains(QStringLiteral("WxDllclt0.xde")));
+        // Said once, not at every activation.
+        w->activateWindow();
+        QTest::qWait(50);
+        QCOMPARE(registro.messaggi.size(), 1);
+
+        // The steps after the load were carried out all the same.
+        QCOMPARE(w->Tabelle().comuni.Righe(), 0);
+        QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::Calcolo);
+        QVERIFY(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita")->toolTip().startsWith(
+            QStringLiteral("Immettere  il  luogo di nascita\n")));
+        QCOMPARE(Controllo<QLabel>(w.get(), "lblAnnoCard")->text(), QStringLiteral("2026"));
+        QVERIFY(Controllo<QPushButton>(w.get(), "btnSalva")->isHidden());
+        QCOMPARE(Controllo<QToolButton>(w.get(), "spbNonValido")->geometry(),
+                 Controllo<QToolButton>(w.get(), "spbAvviso")->geometry());
+
+        // Typing and computing with no table refuse the place without failing.
+        Digita(Controllo<QLineEdit>(w.get(), "edtCognome"), "ROSSI");
+        Digita(Controllo<QLineEdit>(w.get(), "edtNome"), "MARIO");
+        Digita(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita"), "ROMA");
+        QCOMPARE(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita")->text(), QStringLiteral("R"));
+        Digita(Controllo<QLineEdit>(w.get(), "edtSesso"), "M");
+        Digita(Controllo<QLineEdit>(w.get(), "edmDataNascita"), "01011980");
+        Controllo<QPushButton>(w.get(), "btnCalcola")->click();
+        QCOMPARE(registro.messaggi.size(), 2);
+        QCOMPARE(registro.messaggi[1].testo, QStringLiteral("Selezionare il Luogo di Nascita."));
+    }
+
+    void fileDelleLocalitaIlleggibile()
+    {
+        AmbienteDiProva ambiente(std::string{});
+        // A directory where the file should be: it cannot be read as a file.
+        QDir(ambiente.ambiente.cartellaDati).mkdir(QStringLiteral("WxDllclt0.xde"));
+        RegistroMessaggi registro;
+        auto w = ambiente.Finestra();
+        QVERIFY(w->ErroreCaricamento().contains(QStringLiteral("WxDllclt0.xde")));
+        QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+        QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::Calcolo);
+    }
+
+    void coloreDelCodiceDalleImpostazioni_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QColor>("atteso");
+        QTest::newRow("assente") << QString() << QColor(Qt::black);
+        QTest::newRow("nome") << "clBlue" << QColor(Qt::blue);
+        QTest::newRow("numero") << "$000000FF" << QColor(Qt::red);
+        QTest::newRow("illeggibile") << "verde bottiglia" << QColor(Qt::black);
+    }
+    void coloreDelCodiceDalleImpostazioni()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QColor, atteso);
+        AmbienteDiProva ambiente;
+        if (!testo.isEmpty())
+            ScriviImpostazione(Impostazione::CFColor, testo);
+        auto w = ambiente.Finestra();
+        auto *codice = Controllo<QLineEdit>(w.get(), "edmCodiceFiscale");
+        QCOMPARE(codice->palette().color(QPalette::Text), atteso);
+        QCOMPARE(Controllo<QLabel>(w.get(), "lblCodFisc")->palette().color(QPalette::WindowText), atteso);
+    }
+
+    void splashPoiFinestra()
+    {
+        AmbienteDiProva ambiente;
+        {
+            TfrmSplash splash(0, 2031);
+            QCOMPARE(splash.size(), QSize(321, 240));
+            QCOMPARE(splash.Label12->text(), QStringLiteral("2031"));
+            QElapsedTimer tempo;
+            tempo.start();
+            splash.MostraEAttendi();
+            QVERIFY(tempo.elapsed() < 2000);
+            QVERIFY(QApplication::overrideCursor());
+            auto w = ambiente.Finestra();
+            splash.close();
+            // The first activation of the main window ends the splash's hand cursor.
+            QVERIFY(!QApplication::overrideCursor());
+        }
+    }
+
+    void bannerAlPostoEAllAttivazione()
+    {
+        AmbienteDiProva ambiente;
+        auto w = ambiente.Finestra();
+        // The pictures are put beside the program when missing.
+        for (const char *nome : {BannerBenvenuto, BannerIdeato, BannerProdotto})
+            QVERIFY2(QFileInfo::exists(QDir(w->CartellaBanner()).filePath(QLatin1String(nome))), nome);
+        auto *banner = Controllo<QLabel>(w.get(), "imgBanners");
+        QCOMPARE(banner->pixmap().size(), QSize(120, 90));
+        QCOMPARE(banner->toolTip(), QStringLiteral("Velmora Site"));
+    }
+
+    void caricaGif()
+    {
+        QTemporaryDir dir;
+        const QString percorso = dir.filePath(QStringLiteral("prova.gif"));
+        QVERIFY(QFile::copy(QStringLiteral(":/main/banners/tfuvelmora120x90.gif"), percorso));
+        const EsitoGif gif = CaricaGif(percorso);
+        QVERIFY2(gif.errore.isEmpty(), qPrintable(gif.errore));
+        QCOMPARE(gif.immagine.size(), QSize(120, 90));
+        // The welcome banner has a green ground and a white lettering.
+        QCOMPARE(QColor(gif.immagine.pixel(3, 45)), QColor(0, 110, 70));
+
+        const EsitoGif mancante = CaricaGif(dir.filePath(QStringLiteral("nessuno.gif")));
+        QVERIFY(mancante.immagine.isNull());
+        QVERIFY(mancante.errore.contains(QStringLiteral("nessuno.gif")));
+
+        const QString rotto = dir.filePath(QStringLiteral("rotto.gif"));
+        QFile file(rotto);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("GIF89a\x78\x00\x5a\x00");
+        file.close();
+        const EsitoGif troncato = CaricaGif(rotto);
+        QVERIFY(troncato.immagine.isNull());
+        QVERIFY(!troncato.errore.isEmpty());
+    }
+
+    void tabellaDeiBanner()
+    {
+        Banner banner;
+        banner.Costruisci(QStringLiteral("/programma/Banners"));
+        QCOMPARE(banner.Conteggio(), 3);
+        QCOMPARE(banner.Indice(), 1);
+        QCOMPARE(banner.Frame(0).immagine, QStringLiteral("/programma/Banners/tfuvelmora120x90.gif"));
+        QCOMPARE(banner.Frame(1).secondi, QStringLiteral("18"));
+        // Forward three times comes back to the start.
+        for (int i = 0; i < 3; ++i)
+            banner.Avanti();
+        QCOMPARE(banner.Indice(), 1);
+        // Back from slot 0 goes to slot 2.
+        banner.Indietro();
+        QCOMPARE(banner.Indice(), 0);
+        banner.Indietro();
+        QCOMPARE(banner.Indice(), 2);
+        // The clock's step wraps past the count.
+        banner.AvanzaUnPosto();
+        QCOMPARE(banner.Indice(), 0);
+    }
+
+    void rotazioneDeiBanner()
+    {
+        AmbienteDiProva ambiente;
+        auto w = ambiente.Finestra();
+        auto *banner = Controllo<QLabel>(w.get(), "imgBanners");
+        // Activation made the next frame due at once: the first tick moves on to slot 2.
+        QTRY_COMPARE_WITH_TIMEOUT(banner->toolTip(), QStringLiteral("Velmora Archivio"), 1000);
+        Controllo<QToolButton>(w.get(), "spbNext")->click();
+        QCOMPARE(banner->toolTip(), QStringLiteral("...thanks for using Velmora..."));
+        Controllo<QToolButton>(w.get(), "spbPrev")->click();
+        QCOMPARE(banner->toolTip(), QStringLiteral("Velmora Archivio"));
+    }
+};
+
+QTEST_MAIN(TestMainAvvio)
+#include "tst_mainavvio.moc"
