@@ -11,8 +11,8 @@
 namespace {
 
 // Pixels per inch at which points are turned into pixels for each resolution class.
-constexpr int PuntiPerPolliceNormale = 96;
-constexpr int PuntiPerPolliceGrande = 120;
+constexpr int PixelPerPolliceNormale = 96;
+constexpr int PixelPerPolliceGrande = 120;
 
 // Point sizes by resolution class: normal, large.
 constexpr int PuntiCodice[2] = {13, 11};
@@ -29,7 +29,7 @@ int Indice(ClasseRisoluzione classe)
 int PuntiInPixel(int punti, ClasseRisoluzione classe)
 {
     const int dpi =
-        classe == ClasseRisoluzione::Grande ? PuntiPerPolliceGrande : PuntiPerPolliceNormale;
+        classe == ClasseRisoluzione::Grande ? PixelPerPolliceGrande : PixelPerPolliceNormale;
     // Rounded as the desktop does for a font's character height.
     return (punti * dpi + 36) / 72;
 }
