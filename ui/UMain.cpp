@@ -40,6 +40,7 @@
 #include "UDialog.h"
 #include "UExcept.h"
 #include "UInpBox.h"
+#include "UPreferenze.h"
 #include "USplash.h"
 
 namespace {
@@ -747,15 +748,10 @@ void TfrmMain::CaricaImpostazioni()
 {
     if (!m_ambiente.fileImpostazioni.isEmpty())
         ImpostaFileImpostazioni(m_ambiente.fileImpostazioni);
-    const ImpostazioniInMemoria lette = ::CaricaImpostazioni();
-    m_msgAfterCopy = lette.MessaggioDopoCopia();
-    m_cfColor = lette.cfColor;
-    m_altriDatiColor = lette.altriDatiColor;
-    m_userText = lette.userText;
-    m_userTextColor = lette.userTextColor;
+    m_impostazioni = ::CaricaImpostazioni();
     ApplicaColoreCodice();
-    DisegnaTestoUtente(m_tesserino, m_userText,
-                       QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor, m_userTextColor)),
+    DisegnaTestoUtente(m_tesserino, m_impostazioni.userText,
+                       QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor, m_impostazioni.userTextColor)),
                        m_metriche, m_classe);
     AggiornaImmagineTesserino();
 }
@@ -1103,18 +1099,8 @@ void TfrmMain::MostraTesserino()
 {
     for (TCampo *c : {edtCognome, edtNome, edtSesso, edtLuogoDiNascita, edtProvincia, edmDataNascita})
         c->hide();
-    MostraSulTesserino(m_tesserino, DatiCampi(), m_cfColor, m_altriDatiColor, m_classe);
+    MostraSulTesserino(m_tesserino, DatiCampi(), m_impostazioni.cfColor, m_impostazioni.altriDatiColor, m_classe);
     AggiornaImmagineTesserino();
-}
-
-void TfrmMain::RidisegnaTesserino()
-{
-    CaricaImpostazioni();
-    if (!edtCognome->isHidden() && edmCodiceFiscale->isHidden())
-        return; // nothing on the card while the fields are being typed
-    if (edtCognome->isHidden() && !lblCodFisc->text().trimmed().isEmpty())
-        MostraSulTesserino(m_tesserino, DatiCampi(), m_cfColor, m_altriDatiColor, m_classe);
-    DisegnaPiede();
 }
 
 void TfrmMain::AggiornaImmagineTesserino()
@@ -1124,15 +1110,15 @@ void TfrmMain::AggiornaImmagineTesserino()
 
 void TfrmMain::DisegnaPiede()
 {
-    DisegnaPiedeTesserino(m_tesserino, lblAnnoCard->text(), m_userText,
-                          QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor, m_userTextColor)),
+    DisegnaPiedeTesserino(m_tesserino, lblAnnoCard->text(), m_impostazioni.userText,
+                          QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor, m_impostazioni.userTextColor)),
                           m_metriche, m_classe);
     AggiornaImmagineTesserino();
 }
 
 void TfrmMain::ApplicaColoreCodice()
 {
-    const QColor colore = QColorDaColore(ColoreImpostazione(Impostazione::CFColor, m_cfColor));
+    const QColor colore = QColorDaColore(ColoreImpostazione(Impostazione::CFColor, m_impostazioni.cfColor));
     for (QWidget *w : {static_cast<QWidget *>(edmCodiceFiscale), static_cast<QWidget *>(lblCodFisc)}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Text, colore);
@@ -1630,7 +1616,20 @@ void TfrmMain::mnuAnnoEmissioneClick()
 
 void TfrmMain::mnuPreferenzeClick()
 {
-    // TODO: the preferences window is not in the program yet; it opens here once it is.
+    if (!m_frmPreferenze) {
+        m_frmPreferenze = new TfrmPreferenze(this);
+        connect(m_frmPreferenze, &TfrmPreferenze::TesserinoCambiato, this,
+                &TfrmMain::AggiornaImmagineTesserino);
+    }
+    m_frmPreferenze->Imposta(m_impostazioni);
+    m_frmPreferenze->ImpostaTesserino(
+        &m_tesserino, [this] { return DatiCampi(); }, m_metriche, m_classe);
+    m_frmPreferenze->exec();
+    // The window hands back the settings whatever the outcome; they hold for the rest of
+    // the run.
+    m_impostazioni = m_frmPreferenze->Impostazioni();
+    ApplicaColoreCodice();
+    AggiornaImmagineTesserino();
     if (btnContinuaCalc->isEnabled() && !btnContinuaCalc->isHidden())
         btnContinuaCalc->setFocus();
     else if (btnContinuaCont->isEnabled() && !btnContinuaCont->isHidden())

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "Banner.h"
+#include "Impostazioni.h"
 #include "TabellaLocalita.h"
 #include "Tesserino.h"
 
@@ -38,6 +39,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class QListWidget;
+class TfrmPreferenze;
 
 // The application title; the window caption and the version text come from it.
 inline const QString TitoloApplicazione = QStringLiteral("Velmora 5.00");
@@ -208,8 +210,8 @@ public:
     QString ErroreCaricamento() const { return m_erroreCaricamento; }
     QString CartellaDati() const { return m_cartellaDati; }
     QString CartellaBanner() const { return m_cartellaBanner; }
-    // Repaints the card's data with the settings' colours (after the preferences change).
-    void RidisegnaTesserino();
+    // The settings read at start-up, as the preferences window last left them.
+    const ImpostazioniInMemoria &Impostazioni() const { return m_impostazioni; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -276,11 +278,8 @@ private:
     Banner m_banner;
 
     // Settings held in memory after the start-up load.
-    bool m_msgAfterCopy = false;
-    QString m_cfColor;
-    QString m_altriDatiColor;
-    QString m_userText;
-    QString m_userTextColor;
+    ImpostazioniInMemoria m_impostazioni;
+    TfrmPreferenze *m_frmPreferenze = nullptr;
 
     // Workflow.
     Stato m_stato = Stato::Calcolo;

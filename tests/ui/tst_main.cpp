@@ -12,6 +12,7 @@
 #include "Tesserino.h"
 #include "UDialog.h"
 #include "UInpBox.h"
+#include "UPreferenze.h"
 #include "tst_main_ambiente.h"
 
 namespace {
@@ -654,6 +655,40 @@ private slots:
         if (!messaggio.isEmpty())
             QCOMPARE(registro.messaggi[0].testo, messaggio);
         QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(), stato);
+    }
+
+    void preferenzeDopoIlCalcolo()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        bool risposto = false;
+        QTimer::singleShot(0, [&] {
+            auto *preferenze = qobject_cast<TfrmPreferenze *>(QApplication::activeModalWidget());
+            if (!preferenze)
+                return;
+            preferenze->sceltaColore = [](const QColor &) { return QColor(Qt::red); };
+            preferenze->btnCFColor->click();
+            preferenze->btnSalva->click();
+            risposto = true;
+            if (preferenze->isVisible())
+                preferenze->reject();
+        });
+        Controllo<QToolButton>(&w, "spbTip")->click();
+
+        QVERIFY(risposto);
+        QCOMPARE(w.Impostazioni().cfColor, QStringLiteral("clRed"));
+        QCOMPARE(LeggiImpostazione(Impostazione::CFColor), QStringLiteral("clRed"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edmCodiceFiscale")->palette().color(QPalette::Text),
+                 QColor(Qt::red));
+        // The code on the card is repainted in the new colour.
+        bool rosso = false;
+        for (int y = PosizioneCodice.y(); y < PosizioneCodice.y() + 14 && !rosso; ++y)
+            for (int x = PosizioneCodice.x(); x < PosizioneCodice.x() + 150 && !rosso; ++x)
+                rosso = QColor(w.Tesserino().pixel(x, y)) == QColor(Qt::red);
+        QVERIFY(rosso);
+        QCOMPARE(w.focusWidget(), Controllo<QPushButton>(&w, "btnContinuaCalc"));
     }
 
     void messaggiDiValidita()
