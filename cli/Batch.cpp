@@ -5,7 +5,9 @@
 
 #include "Comandi.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,12 +26,51 @@ constexpr std::size_t CapacitaIngresso = std::size_t{1} << 17;
 // One answer line beyond its echoed code stays well under this margin.
 constexpr std::size_t MargineRiga = 1024;
 constexpr std::size_t CapacitaUscita = std::size_t{1} << 17;
+constexpr std::size_t CopiaFissa = 32;
+
+// Upper case of plain ASCII letters into `verso`; the bits of all bytes or-ed together, so
+// that a byte above 0x7F shows. With `Fisso` the length is known when compiling: the
+// common sixteen-character line then takes a single vector step.
+template <std::size_t Fisso> unsigned char Maiuscolo(const char *testo, char *verso, std::size_t n)
+{
+    if constexpr (Fisso != 0)
+        n = Fisso;
+    unsigned char alto = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(testo[i]);
+        alto |= c;
+        verso[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
+    }
+    return alto;
+}
+
+// The first line feed from `testo` on; there must be one. Eight bytes are examined at a
+// time, so up to seven bytes past the line feed are read (the input buffer has room).
+char *TrovaACapo(char *testo)
+{
+    constexpr std::uint64_t Bassi = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t ACapo = 0x0A0A0A0A0A0A0A0Au;
+    for (;;) {
+        std::uint64_t parola;
+        std::memcpy(&parola, testo, sizeof parola);
+        const std::uint64_t x = parola ^ ACapo;
+        // The high bit of a byte is set exactly where x has a zero byte: a line feed.
+        const std::uint64_t zeri = ~(((x & Bassi) + Bassi) | x | Bassi);
+        if (zeri != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return testo + std::countr_zero(zeri) / 8;
+            else
+                return testo + std::countl_zero(zeri) / 8;
+        }
+        testo += sizeof parola;
+    }
+}
 
 class Batch
 {
 public:
     explicit Batch(const AnalizzatoreCF &analizzatore)
-        : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso + 1]),
+        : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso + CopiaFissa]()),
           m_uscita(new char[CapacitaUscita]), m_maiuscolo(new char[CapacitaIngresso])
     {
     }
@@ -105,13 +146,14 @@ void Batch::Aggiungi(const char *testo, std::size_t n)
 
 char *Batch::ScriviTesto(char *p, std::string_view win1252)
 {
+    // Names are short: copy byte by byte and look for a byte above 0x7F on the way.
     unsigned char alto = 0;
-    for (char c : win1252)
-        alto |= static_cast<unsigned char>(c);
-    if (alto < 0x80) {
-        std::memcpy(p, win1252.data(), win1252.size());
-        return p + win1252.size();
+    for (std::size_t i = 0; i < win1252.size(); ++i) {
+        p[i] = win1252[i];
+        alto |= static_cast<unsigned char>(win1252[i]);
     }
+    if (alto < 0x80)
+        return p + win1252.size();
     auto [voce, nuova] = m_tradotti.try_emplace(win1252.data());
     if (nuova)
         voce->second = Utf8(win1252);
@@ -166,19 +208,22 @@ void Batch::Riga(const char *testo, std::size_t n)
     // The code field forces upper case; plain ASCII is converted here, anything else goes
     // through the conversion of the other commands.
     char *const maiuscolo = m_maiuscolo.get();
-    unsigned char alto = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(testo[i]);
-        alto |= c;
-        maiuscolo[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
-    }
+    const unsigned char alto =
+        n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16) : Maiuscolo<0>(testo, maiuscolo, n);
     const EsitoRapido esito = alto < 0x80 ? m_analizzatore.Verifica({maiuscolo, n})
                                           : m_analizzatore.Verifica(CampoMaiuscolo({testo, n}));
     // The answer is written one line late, so that the place name it copies from the
     // municipality table is on its way to the cache while the next code is examined.
     __builtin_prefetch(esito.luogo.data());
     RispostaSospesa();
-    Aggiungi(testo, n); // the code as read
+    // The code as read. A line of a code's length is copied in one fixed step: the input
+    // buffer has room past its data and the output buffer a margin for every line.
+    if (n <= CopiaFissa && m_pieno + MargineRiga <= CapacitaUscita) {
+        std::memcpy(m_uscita.get() + m_pieno, testo, CopiaFissa);
+        m_pieno += n;
+    } else {
+        Aggiungi(testo, n);
+    }
     m_sospesa = esito;
     m_haSospesa = true;
 }
@@ -278,9 +323,7 @@ int Batch::Esegui(const Argomenti &argomenti)
         *fineDati = '\n';
         char *riga = ingresso + inizio;
         for (;;) {
-            char *a_capo = riga;
-            while (*a_capo != '\n')
-                ++a_capo;
+            char *a_capo = TrovaACapo(riga);
             if (a_capo == fineDati)
                 break;
             Riga(riga, static_cast<std::size_t>(a_capo - riga));
