@@ -103,7 +103,13 @@ private:
 
     // UTF-8 forms of engine texts that are not plain ASCII, by the address of the text:
     // the answers' texts are constants or cells of the municipality table.
-    std::unordered_map<const char *, std::string> m_tradotti;
+    struct Traduzione
+    {
+        std::size_t lunghezza = 0; // of the engine text
+        std::string utf8;
+    };
+    std::unordered_map<const char *, Traduzione> m_tradotti;
+    const std::string &Tradotto(std::string_view win1252);
 
     // A line longer than the input buffer: echoed as it streams by; only whether it held
     // anything but blanks, and anything but control characters, decides its answer.
@@ -154,26 +160,32 @@ char *Batch::ScriviTesto(char *p, std::string_view win1252)
     }
     if (alto < 0x80)
         return p + win1252.size();
-    auto [voce, nuova] = m_tradotti.try_emplace(win1252.data());
-    if (nuova)
-        voce->second = Utf8(win1252);
-    std::memcpy(p, voce->second.data(), voce->second.size());
-    return p + voce->second.size();
+    const std::string &utf8 = Tradotto(win1252);
+    std::memcpy(p, utf8.data(), utf8.size());
+    return p + utf8.size();
 }
 
-// One answer per line: a line feed of a message becomes a blank.
-char *Batch::ScriviProblema(char *p, std::string_view win1252)
+// The UTF-8 form of an engine text, a line feed made a blank (one answer per line).
+const std::string &Batch::Tradotto(std::string_view win1252)
 {
     auto [voce, nuova] = m_tradotti.try_emplace(win1252.data());
-    if (nuova) {
-        voce->second = Utf8(win1252);
-        for (char &c : voce->second) {
+    Traduzione &t = voce->second;
+    if (nuova || t.lunghezza != win1252.size()) {
+        t.lunghezza = win1252.size();
+        t.utf8 = Utf8(win1252);
+        for (char &c : t.utf8) {
             if (c == '\n')
                 c = ' ';
         }
     }
-    std::memcpy(p, voce->second.data(), voce->second.size());
-    return p + voce->second.size();
+    return t.utf8;
+}
+
+char *Batch::ScriviProblema(char *p, std::string_view win1252)
+{
+    const std::string &utf8 = Tradotto(win1252);
+    std::memcpy(p, utf8.data(), utf8.size());
+    return p + utf8.size();
 }
 
 void Batch::Risposta(const EsitoRapido &esito)
