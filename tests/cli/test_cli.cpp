@@ -398,6 +398,37 @@ TEST_F(Cli, BatchSurvivesLinesLongerThanItsBuffer)
     EXPECT_EQ(righe[3], lunga + lunghezza);
 }
 
+TEST_F(Cli, BatchKeepsLinesWholeAcrossReadBoundaries)
+{
+    // Enough lines of varied length to span many reads, and long lines around the sizes a
+    // read buffer commonly has.
+    const std::string codici[] = {
+        "BNCLCU90E42A000R",  "bnclcu90e42a00lu\r", "", "X", "BNCLCU90E42A000X",
+        " BNCLCU90E42A000R", "RSSMRA85T10Z999S"};
+    std::string ingresso;
+    std::vector<std::string> righe;
+    for (int i = 0; i < 40000; ++i) {
+        righe.push_back(codici[i % 7]);
+        ingresso += righe.back() + '\n';
+    }
+    for (std::size_t lunghezza : {65535u, 65536u, 65537u, 131071u, 131072u, 131073u}) {
+        righe.push_back(std::string(lunghezza, 'A'));
+        ingresso += righe.back() + '\n';
+    }
+    const Risultato r = Cli_({"batch"}, ingresso);
+    EXPECT_EQ(r.uscita, 0);
+    const auto uscita = Righe(r.out);
+    ASSERT_EQ(uscita.size(), righe.size());
+    for (std::size_t i = 0; i < righe.size(); ++i) {
+        std::string letta = righe[i];
+        if (!letta.empty() && letta.back() == '\r')
+            letta.pop_back();
+        ASSERT_EQ(uscita[i].substr(0, letta.size() + 1), letta + '\t') << "line " << i;
+    }
+    EXPECT_EQ(uscita.back().substr(131073), "\t0\t\t\t\t\tIl codice fiscale deve essere di 16 "
+                                            "caratteri e non deve contenere spazi.");
+}
+
 TEST_F(Cli, BatchOfNothingWritesNothing)
 {
     const Risultato r = Cli_({"batch"});
