@@ -20,7 +20,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -1648,27 +1652,118 @@ void TfrmMain::btnOmocodiaClick()
 
 void TfrmMain::mnuCopiaClick()
 {
-    // TODO: copying the code as text arrives with the clipboard exchange.
+    // The code on show without its three blanks, as the only line of the hidden memo, which
+    // is what goes on the clipboard.
+    const QString mostrato = lblCodFisc->text().leftJustified(19, QLatin1Char(' '));
+    const QString codice =
+        mostrato.mid(0, 3) + mostrato.mid(4, 3) + mostrato.mid(8, 5) + mostrato.mid(14, 5);
+    memClipBoard->clear();
+    memClipBoard->setPlainText(codice);
+    QGuiApplication::clipboard()->setText(codice + QStringLiteral("\r\n"));
+    if (m_impostazioni.MessaggioDopoCopia())
+        MostraMessageBox(this, QMessageBox::Information,
+                         QStringLiteral("Velmora - Copia Codice Fiscale"),
+                         QStringLiteral("Il Codice Fiscale è stato copiato negli Appunti o "
+                                        "ClipBoard.\r\nE' ora disponibile per essere "
+                                        "\"incollato\" in Applicazioni\r\nche supportano il "
+                                        "formato testo. (Es. Notepad, MS Word, MS Excel etc.)"));
 }
 
 void TfrmMain::mnuCopiaImmagineClick()
 {
-    // TODO: copying the card picture arrives with printing.
+    mnuIncolla->setEnabled(false);
+    popIncolla->setEnabled(false);
+    // A bitmap with its palette: the card in 256 colours.
+    QGuiApplication::clipboard()->setImage(
+        m_tesserino.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither));
+    if (m_impostazioni.MessaggioDopoCopia())
+        MostraMessageBox(this, QMessageBox::Information,
+                         QStringLiteral("Velmora - Copia Immagine Tesserino"),
+                         QStringLiteral("Il tesserino è stato copiato negli Appunti o "
+                                        "ClipBoard.\r\nE' ora disponibile per essere "
+                                        "\"incollato\" in Applicazioni \r\nche supportano il "
+                                        "formato grafico. (Es. MS Word, MS Excel etc..)"));
 }
 
 void TfrmMain::mnuIncollaClick()
 {
-    // TODO: pasting a code arrives with the clipboard exchange.
+    // The field's own masked paste fits the text into the 16 positions in order.
+    ScriviCampoCodice(QString());
+    edmCodiceFiscale->paste();
 }
 
 void TfrmMain::mnuStampaCFClick()
 {
-    // TODO: printing arrives with the print command.
+    ImpostaStato(Stato::PromptStampa);
+    const DatiInpBox risposta = MostraInpBox(
+        this, DatiInpBoxPerModo(ModoInpBox::Percentuale, LeggiImpostazione(Impostazione::PercPrint)));
+    update();
+    if (!risposta.ok) {
+        RipristinaStatoLavoro();
+        return;
+    }
+    const QString testo = risposta.valore.section(QLatin1Char('%'), 0, 0).trimmed().left(255);
+    if (!SoloCifre(AWin(testo))) {
+        RipristinaStatoLavoro();
+        MostraEccezione(EMyException("Percentuale di stampa non consentita."));
+        return;
+    }
+    const int percentuale = testo.toInt();
+    if (LeggiImpostazione(Impostazione::PercPrint) != testo + QLatin1Char('%'))
+        ScriviImpostazione(Impostazione::PercPrint, testo + QLatin1Char('%'));
+    if (!StampantePresente()) {
+        RipristinaStatoLavoro();
+        MostraEccezione(EMyException("Nessuna stampante installata!"));
+        return;
+    }
+    pnlJobState->setText(pnlJobState->text() + QStringLiteral(" in corso...."));
+    QPrinter &stampante = Stampante();
+    stampante.setDocName(QStringLiteral("Velmora Codice Fiscale"));
+    QPainter pittore;
+    if (!pittore.begin(&stampante))
+        throw std::runtime_error("La stampante non ha accettato il lavoro di stampa.");
+    pittore.setPen(Qt::SolidLine);
+    pittore.setBrush(Qt::SolidPattern);
+    pittore.drawImage(RettangoloStampa(stampante.logicalDpiX(), stampante.logicalDpiY(), percentuale),
+                      m_tesserino);
+    if (!pittore.end())
+        throw std::runtime_error("Il lavoro di stampa non è stato completato.");
+    RipristinaStatoLavoro();
 }
 
 void TfrmMain::mnuImpostaStampanteClick()
 {
-    // TODO: the printer set-up arrives with the print command.
+    if (!StampantePresente()) {
+        MostraEccezione(EMyException("Nessuna stampante installata!"));
+        return;
+    }
+    QPrintDialog scelta(&Stampante(), this);
+    scelta.setWindowTitle(QStringLiteral("Imposta Stampante"));
+    scelta.exec();
+}
+
+bool TfrmMain::StampantePresente() const
+{
+    return m_ambiente.stampantiInstallate ? m_ambiente.stampantiInstallate()
+                                          : !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+QPrinter &TfrmMain::Stampante()
+{
+    if (!m_stampante)
+        m_stampante = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_stampante;
+}
+
+QRect RettangoloStampa(int dpiX, int dpiY, int percentuale)
+{
+    // Every picture pixel is kx by ky printer dots at 100 %, with kx and ky the printer's
+    // resolution in whole multiples of 96 dots per inch.
+    const int kx = dpiX / 96;
+    const int ky = dpiY / 96;
+    const double rapporto = 100.0 / percentuale;
+    return QRect(0, 0, static_cast<int>(LarghezzaTesserino * kx / rapporto),
+                 static_cast<int>(AltezzaTesserino * ky / rapporto));
 }
 
 void TfrmMain::mnuVediClick()
@@ -1811,6 +1906,8 @@ void TfrmMain::OnTimerNow()
         m_banner.AvanzaUnPosto();
         MostraFrameBanner();
     }
-    ComandiIncolla(edmCodiceFiscale->hasFocus() && ClipboardHaTesto());
+    // A read-only code field (a check on show) takes no paste.
+    ComandiIncolla(edmCodiceFiscale->hasFocus() && !edmCodiceFiscale->isReadOnly() &&
+                   ClipboardHaTesto());
     pnlNow->setText(QStringLiteral(" ") + Adesso().toString(QStringLiteral("dd/MM/yyyy - hh:mm  ")));
 }

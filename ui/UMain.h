@@ -40,6 +40,7 @@ class QTimer;
 class QToolButton;
 class QListWidget;
 class TfrmPreferenze;
+class QPrinter;
 
 // The application title; the window caption and the version text come from it.
 inline const QString TitoloApplicazione = QStringLiteral("Velmora 5.00");
@@ -54,7 +55,12 @@ struct AmbienteMain
     QString cartellaBanner;              // empty: cartellaProgramma + "/Banners"
     QString fileImpostazioni;            // empty: the program's own settings store
     std::function<QDateTime()> orologio; // empty: the system clock
+    std::function<bool()> stampantiInstallate; // empty: asks the system for its printers
 };
+
+// Where the print command draws the card on the page: at the top left, each picture pixel
+// (dpi / 96) printer dots wide and high at 100 %, scaled by `percentuale`.
+QRect RettangoloStampa(int dpiX, int dpiY, int percentuale);
 
 // An entry field that reports its focus, clicks, double clicks and the Down arrow, so that the
 // window can react after the field has done its own work.
@@ -257,6 +263,8 @@ private:
     void ScriviCampoCodice(const QString &codice);
     void SalvaStatoLavoro(const QString &testo);
     void RipristinaStatoLavoro();
+    bool StampantePresente() const;
+    QPrinter &Stampante();
 
     AmbienteMain m_ambiente;
     QString m_cartellaProgramma;
@@ -280,6 +288,7 @@ private:
     // Settings held in memory after the start-up load.
     ImpostazioniInMemoria m_impostazioni;
     TfrmPreferenze *m_frmPreferenze = nullptr;
+    std::unique_ptr<QPrinter> m_stampante; // the printer and settings chosen for this run
 
     // Workflow.
     Stato m_stato = Stato::Calcolo;

@@ -691,6 +691,127 @@ private slots:
         QCOMPARE(w.focusWidget(), Controllo<QPushButton>(&w, "btnContinuaCalc"));
     }
 
+    void copiaIlCodice_data()
+    {
+        QTest::addColumn<QString>("msgAfterCopy");
+        QTest::addColumn<bool>("messaggio");
+        QTest::newRow("assente") << QString() << false;
+        QTest::newRow("falso") << "False" << false;
+        QTest::newRow("vero") << "True" << true;
+        QTest::newRow("vero misto") << "tRuE" << true;
+    }
+    void copiaIlCodice()
+    {
+        QFETCH(QString, msgAfterCopy);
+        QFETCH(bool, messaggio);
+        m_w.reset();
+        if (!msgAfterCopy.isEmpty())
+            ScriviImpostazione(Impostazione::MsgAfterCopy, msgAfterCopy);
+        m_w = m_ambiente->Finestra();
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        Controllo<QToolButton>(&w, "spbCopia")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("RSSMRA80A01H501U\r\n"));
+        QCOMPARE(registro.messaggi.size(), messaggio ? 1 : 0);
+        if (messaggio) {
+            QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Standard);
+            QCOMPARE(registro.messaggi[0].titolo, QStringLiteral("Velmora - Copia Codice Fiscale"));
+            QCOMPARE(registro.messaggi[0].icona, QMessageBox::Information);
+        }
+    }
+
+    void incollaRiempieIlCampo()
+    {
+        TfrmMain &w = *m_w;
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "ABC");
+        QGuiApplication::clipboard()->setText(QStringLiteral("BNCLCU90E42A000R\r\n"));
+        auto *incolla = Controllo<QToolButton>(&w, "spbIncolla");
+        QTRY_VERIFY_WITH_TIMEOUT(incolla->isEnabled(), 1000);
+        incolla->click();
+        QCOMPARE(w.TestoCodice(), QStringLiteral("BNCLCU90E42A000R"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edmCodiceFiscale")->displayText(),
+                 QStringLiteral("BNC LCU 90E42 A000R"));
+    }
+
+    void copiaLImmagine()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        Controllo<QAction>(&w, "popCopiaImmagine")->trigger();
+        const QImage immagine = QGuiApplication::clipboard()->image();
+        QCOMPARE(immagine.size(), QSize(LarghezzaTesserino, AltezzaTesserino));
+        QVERIFY(!Controllo<QAction>(&w, "mnuIncolla")->isEnabled());
+        QVERIFY(registro.messaggi.isEmpty());
+    }
+
+    void stampa_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("memorizzato");
+        QTest::newRow("annullata") << false << "120%" << "" << "";
+        QTest::newRow("senza stampante") << true << "120%" << "Nessuna stampante installata!"
+                                         << "120%";
+        QTest::newRow("lettere") << true << "1A0" << "Percentuale di stampa non consentita." << "";
+        QTest::newRow("vuota") << true << "" << "Percentuale di stampa non consentita." << "";
+    }
+    void stampa()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, valore);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, memorizzato);
+        m_w.reset();
+        m_ambiente->ambiente.stampantiInstallate = [] { return false; };
+        m_w = m_ambiente->Finestra();
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        DatiInpBox chiesto;
+        ImpostaRispostaInpBox([&](const DatiInpBox &dati) {
+            chiesto = dati;
+            DatiInpBox risposta = dati;
+            risposta.ok = ok;
+            risposta.valore = valore;
+            return risposta;
+        });
+        Controllo<QAction>(&w, "mnuStampaCF")->trigger();
+        ImpostaRispostaInpBox({});
+        QCOMPARE(chiesto.modo, ModoInpBox::Percentuale);
+        QCOMPARE(registro.messaggi.isEmpty(), messaggio.isEmpty());
+        if (!messaggio.isEmpty())
+            QCOMPARE(registro.messaggi[0].testo, messaggio);
+        QCOMPARE(LeggiImpostazione(Impostazione::PercPrint), memorizzato);
+        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(), QStringLiteral(" Calcolo Codice Fiscale "));
+    }
+
+    void rettangoloDiStampa_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("percentuale");
+        QTest::addColumn<QSize>("atteso");
+        QTest::newRow("600 dpi al 100%") << 600 << 100 << QSize(2028, 1296);
+        QTest::newRow("600 dpi al 50%") << 600 << 50 << QSize(1014, 648);
+        QTest::newRow("360 dpi come 288") << 360 << 100 << QSize(1014, 648);
+        QTest::newRow("300 dpi al 150%") << 300 << 150 << QSize(1521, 972);
+    }
+    void rettangoloDiStampa()
+    {
+        QFETCH(int, dpi);
+        QFETCH(int, percentuale);
+        QFETCH(QSize, atteso);
+        const QRect rettangolo = RettangoloStampa(dpi, dpi, percentuale);
+        QCOMPARE(rettangolo.topLeft(), QPoint(0, 0));
+        QCOMPARE(rettangolo.size(), atteso);
+    }
+
     void messaggiDiValidita()
     {
         TfrmMain &w = *m_w;
