@@ -137,7 +137,8 @@ bool SalvaGif(const QImage &sorgente, const QString &percorso)
 
     QFile file(percorso);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(gif.data(), static_cast<qint64>(gif.size())) != static_cast<qint64>(gif.size())) {
+        file.write(gif.data(), static_cast<qint64>(gif.size())) !=
+            static_cast<qint64>(gif.size())) {
         std::fprintf(stderr, "Impossibile scrivere %s\n", qPrintable(percorso));
         return false;
     }
@@ -438,11 +439,11 @@ QImage Mano()
     QPainter p(&immagine);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath mano;
-    mano.addRoundedRect(QRectF(4.5, 0.5, 4, 14), 2, 2);    // index finger
-    mano.addRoundedRect(QRectF(8.5, 6.5, 4, 9), 2, 2);     // middle finger
-    mano.addRoundedRect(QRectF(12.5, 7.5, 4, 8), 2, 2);    // ring finger
+    mano.addRoundedRect(QRectF(4.5, 0.5, 4, 14), 2, 2);       // index finger
+    mano.addRoundedRect(QRectF(8.5, 6.5, 4, 9), 2, 2);        // middle finger
+    mano.addRoundedRect(QRectF(12.5, 7.5, 4, 8), 2, 2);       // ring finger
     mano.addRoundedRect(QRectF(16.5, 8.5, 3.5, 8), 1.8, 1.8); // little finger
-    mano.addRoundedRect(QRectF(4.5, 11.5, 15.5, 10), 3, 3); // palm
+    mano.addRoundedRect(QRectF(4.5, 11.5, 15.5, 10), 3, 3);   // palm
     QPainterPath pollice;
     pollice.moveTo(5, 17);
     pollice.lineTo(1, 12.5);
@@ -509,8 +510,8 @@ QImage Splash()
             Qt::AlignLeft | Qt::AlignVCenter);
     Scritta(p, QRectF(16, 200, 290, 16), QStringLiteral("Calcolo e controllo del Codice Fiscale"),
             13, true, Verde, Qt::AlignLeft | Qt::AlignVCenter);
-    Scritta(p, QRectF(16, 216, 290, 14), QStringLiteral("e della Partita I.V.A."), 11, false,
-            Verde, Qt::AlignLeft | Qt::AlignVCenter);
+    Scritta(p, QRectF(16, 216, 290, 14), QStringLiteral("e della Partita I.V.A."), 11, false, Verde,
+            Qt::AlignLeft | Qt::AlignVCenter);
 
     // The miniature of the card, on the right, tilted a little.
     p.save();
@@ -586,17 +587,28 @@ int main(int argc, char **argv)
         Disegno disegno;
     };
     const VoceGlifo glifi[] = {
-        {"calcola", 16, Calcola},       {"controlla", 16, Controlla},
-        {"dettagli", 16, Dettagli},     {"vedi", 16, Vedi},
-        {"salva", 16, SalvaGlifo},      {"copia", 16, Copia},
-        {"incolla", 16, Incolla},       {"copiaimmagine", 16, CopiaImmagine},
-        {"stampa", 16, Stampa},         {"stampante", 16, Stampante},
-        {"partitaiva", 16, PartitaIVA}, {"preferenze", 16, Preferenze},
-        {"musica", 16, Musica},         {"web", 16, Web},
-        {"posta", 16, Posta},           {"help", 16, Help},
-        {"tip", 16, Tip},               {"indietro", 16, Indietro},
-        {"avanti", 16, Avanti},         {"avviso", 24, Avviso},
-        {"valido", 24, Valido},         {"nonvalido", 24, NonValido},
+        {"calcola", 16, Calcola},
+        {"controlla", 16, Controlla},
+        {"dettagli", 16, Dettagli},
+        {"vedi", 16, Vedi},
+        {"salva", 16, SalvaGlifo},
+        {"copia", 16, Copia},
+        {"incolla", 16, Incolla},
+        {"copiaimmagine", 16, CopiaImmagine},
+        {"stampa", 16, Stampa},
+        {"stampante", 16, Stampante},
+        {"partitaiva", 16, PartitaIVA},
+        {"preferenze", 16, Preferenze},
+        {"musica", 16, Musica},
+        {"web", 16, Web},
+        {"posta", 16, Posta},
+        {"help", 16, Help},
+        {"tip", 16, Tip},
+        {"indietro", 16, Indietro},
+        {"avanti", 16, Avanti},
+        {"avviso", 24, Avviso},
+        {"valido", 24, Valido},
+        {"nonvalido", 24, NonValido},
     };
     bool riuscito = true;
     for (const VoceGlifo &g : glifi)

@@ -44,11 +44,10 @@ EsitoGif CaricaGif(const QString &percorso)
     }
     const SavedImage &immagine = gif.gif->SavedImages[0];
     const GifImageDesc &descrizione = immagine.ImageDesc;
-    const ColorMapObject *mappa =
-        descrizione.ColorMap ? descrizione.ColorMap : gif.gif->SColorMap;
+    const ColorMapObject *mappa = descrizione.ColorMap ? descrizione.ColorMap : gif.gif->SColorMap;
     if (!mappa || descrizione.Width <= 0 || descrizione.Height <= 0) {
-        esito.errore =
-            QStringLiteral("Impossibile leggere l'immagine \"%1\": nessuna tavolozza").arg(percorso);
+        esito.errore = QStringLiteral("Impossibile leggere l'immagine \"%1\": nessuna tavolozza")
+                           .arg(percorso);
         return esito;
     }
     int trasparente = NO_TRANSPARENT_COLOR;
@@ -84,12 +83,12 @@ void Banner::Costruisci(const QString &cartella)
 {
     const QString base = cartella.endsWith('/') ? cartella : cartella + '/';
     m_frame = {};
-    m_frame[0] = {base + BannerBenvenuto, "10", IndirizzoSito, "...thanks for using Velmora...",
-                  "StartFrame", "clBtnface"};
-    m_frame[1] = {base + BannerIdeato, "18", IndirizzoSito, "Velmora site", "StartFrame",
-                  "clBtnface"};
-    m_frame[2] = {base + BannerProdotto, "15", IndirizzoSitoProduttore, "Velmora Archivio",
-                  "StartFrame", "clBtnface"};
+    m_frame[0] = {base + BannerBenvenuto,           "10",         IndirizzoSito,
+                  "...thanks for using Velmora...", "StartFrame", "clBtnface"};
+    m_frame[1] = {base + BannerIdeato, "18",         IndirizzoSito,
+                  "Velmora site",      "StartFrame", "clBtnface"};
+    m_frame[2] = {base + BannerProdotto, "15",         IndirizzoSitoProduttore,
+                  "Velmora Archivio",    "StartFrame", "clBtnface"};
     m_conteggio = 3;
     m_indice = 1;
 }

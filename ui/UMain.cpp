@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -117,9 +119,7 @@ QFrame *NuovoPannello(QWidget *padre, const char *nome, QRect posizione)
 
 // --- TCampo ---
 
-TCampo::TCampo(QWidget *parent) : QLineEdit(parent)
-{
-}
+TCampo::TCampo(QWidget *parent) : QLineEdit(parent) {}
 
 void TCampo::ImpostaMaiuscolo(bool maiuscolo)
 {
@@ -374,11 +374,12 @@ void TfrmMain::CreaControlli()
     btnOmocodia = pulsante("btnOmocodia", QStringLiteral("&Omocodia"), {144, 262, 100, 25});
     btnRinunciaCont = pulsante("btnRinunciaCont", QStringLiteral("&Rinuncia"), {263, 262, 100, 25});
     btnSalva = pulsante("btnSalva", QStringLiteral("&Salva "), {263, 262, 100, 25});
-    for (QPushButton *p : {btnControlla, btnContinuaCalc, btnContinuaCont, btnOmocodia,
-                           btnRinunciaCont, btnSalva})
+    for (QPushButton *p :
+         {btnControlla, btnContinuaCalc, btnContinuaCont, btnOmocodia, btnRinunciaCont, btnSalva})
         p->hide();
-    spbTip = NuovoPulsante(m_client, "spbTip", QStringLiteral("Cambia colore ai dati sul tesserino !"),
-                           QStringLiteral("tip"), {368, 262, 25, 25});
+    spbTip =
+        NuovoPulsante(m_client, "spbTip", QStringLiteral("Cambia colore ai dati sul tesserino !"),
+                      QStringLiteral("tip"), {368, 262, 25, 25});
 
     // Right-hand column.
     pnlBanners = NuovoPannello(m_client, "pnlBanners", {366, 38, 120, 90});
@@ -457,6 +458,8 @@ void TfrmMain::CreaMenu()
     mnuMain = new QMenuBar(this);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
     setMenuBar(mnuMain);
+    // A fixed single border: the window keeps the size of its client area and menu.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     auto voce = [this](QMenu *menu, const char *nome, const QString &caption) {
         auto *a = new QAction(caption, this);
         a->setObjectName(QLatin1String(nome));
@@ -470,7 +473,8 @@ void TfrmMain::CreaMenu()
     mnuControllaCF = voce(menuCF, "mnuControllaCF", QStringLiteral("Contro&lla"));
     menuCF->addSeparator();
     mnuCopia = voce(menuCF, "mnuCopia", QStringLiteral("&Copia"));
-    mnuCopiaImmagine = voce(menuCF, "mnuCopiaImmagine", QStringLiteral("Copia &Immagine Tesserino"));
+    mnuCopiaImmagine =
+        voce(menuCF, "mnuCopiaImmagine", QStringLiteral("Copia &Immagine Tesserino"));
     mnuIncolla = voce(menuCF, "mnuIncolla", QStringLiteral("&Incolla"));
     menuCF->addSeparator();
     mnuAnnoEmissione = voce(menuCF, "mnuAnnoEmissione", QStringLiteral("Anno di E&missione"));
@@ -513,7 +517,8 @@ void TfrmMain::CreaMenu()
     mnuWebSite = voce(menuInfo, "mnuWebSite", QStringLiteral("&Velmora Web Site"));
     mnuMailBox = voce(menuInfo, "mnuMailBox", QStringLiteral("Invia un &Messaggio"));
     menuInfo->addSeparator();
-    mnuMailingListIscr = voce(menuInfo, "mnuMailingListIscr", QStringLiteral("Mailing List - &Iscrizione"));
+    mnuMailingListIscr =
+        voce(menuInfo, "mnuMailingListIscr", QStringLiteral("Mailing List - &Iscrizione"));
     mnuMailingListCanc =
         voce(menuInfo, "mnuMailingListCanc", QStringLiteral("Mailing List - Cance&llazione"));
     menuInfo->addSeparator();
@@ -536,11 +541,12 @@ void TfrmMain::CreaMenu()
 void TfrmMain::CreaBarre()
 {
     pnlToolBar1 = NuovoPannello(m_client, "pnlToolBar1", {2, 3, 78, 28});
-    spbCalcolaCF = NuovoPulsante(pnlToolBar1, "spbCalcolaCF", QStringLiteral("Calcola Codice Fiscale"),
-                                 QStringLiteral("calcola"), {2, 2, 24, 24});
-    spbControllaCF = NuovoPulsante(pnlToolBar1, "spbControllaCF",
-                                   QStringLiteral("Controlla Codice Fiscale"),
-                                   QStringLiteral("controlla"), {27, 2, 24, 24});
+    spbCalcolaCF =
+        NuovoPulsante(pnlToolBar1, "spbCalcolaCF", QStringLiteral("Calcola Codice Fiscale"),
+                      QStringLiteral("calcola"), {2, 2, 24, 24});
+    spbControllaCF =
+        NuovoPulsante(pnlToolBar1, "spbControllaCF", QStringLiteral("Controlla Codice Fiscale"),
+                      QStringLiteral("controlla"), {27, 2, 24, 24});
     spbDettagli = NuovoPulsante(pnlToolBar1, "spbDettagli", QStringLiteral("Dettagli"),
                                 QStringLiteral("dettagli"), {52, 2, 24, 24});
 
@@ -652,12 +658,12 @@ void TfrmMain::Collega()
     connect(edtLuogoDiNascita, &TCampo::DoppioClic, this, &TfrmMain::edtLuogoDiNascitaDblClick);
     connect(edmDataNascita, &TCampo::Entrato, this, &TfrmMain::edmDataNascitaEnter);
     connect(edmCodiceFiscale, &QLineEdit::textChanged, this, &TfrmMain::edmCodiceFiscaleChange);
-    for (TCampo *c : {edtCognome, edtNome, edtSesso, edtProvincia, edmDataNascita, edmCodiceFiscale}) {
+    for (TCampo *c :
+         {edtCognome, edtNome, edtSesso, edtProvincia, edmDataNascita, edmCodiceFiscale}) {
         connect(c, &TCampo::Cliccato, this, [this, c] { ClickOnEdit(c); });
         connect(c, &TCampo::DoppioClic, this, [this, c] { ClickOnEdit(c); });
     }
-    connect(edtLuogoDiNascita, &TCampo::Cliccato, this,
-            [this] { ClickOnEdit(edtLuogoDiNascita); });
+    connect(edtLuogoDiNascita, &TCampo::Cliccato, this, [this] { ClickOnEdit(edtLuogoDiNascita); });
     connect(stgLCLT, &QTableView::clicked, this, [this] { ClickOnEdit(stgLCLT); });
     connect(stgLCLT, &QTableView::doubleClicked, this, &TfrmMain::stgLCLTDblClick);
     connect(stgLCLT->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -691,9 +697,10 @@ void TfrmMain::FormCreate()
     m_cartellaProgramma = m_ambiente.cartellaProgramma.isEmpty()
                               ? QCoreApplication::applicationDirPath()
                               : m_ambiente.cartellaProgramma;
-    m_cartellaDati = m_ambiente.cartellaDati.isEmpty()
-                         ? QString::fromStdString(TrovaFile(m_cartellaProgramma.toStdString(), "data"))
-                         : m_ambiente.cartellaDati;
+    m_cartellaDati =
+        m_ambiente.cartellaDati.isEmpty()
+            ? QString::fromStdString(TrovaFile(m_cartellaProgramma.toStdString(), "data"))
+            : m_ambiente.cartellaDati;
     m_cartellaBanner = m_ambiente.cartellaBanner.isEmpty()
                            ? QDir(m_cartellaProgramma).filePath(QStringLiteral("Banners"))
                            : m_ambiente.cartellaBanner;
@@ -710,6 +717,7 @@ void TfrmMain::FormCreate()
     MostraFrameBanner();
 
     imgBanners->setCursor(CursoreHandLink());
+    imgBanners->installEventFilter(this);
 
     m_versione = TitoloApplicazione.mid(8, 4);
     setWindowTitle(TitoloApplicazione.left(80));
@@ -746,6 +754,11 @@ void TfrmMain::FormCreate()
     ImpostaStato(Stato::Calcolo);
     m_ultimoLavoro = Lavoro::Nessuno;
     AggiornaImmagineTesserino();
+
+    // Centred on the screen.
+    adjustSize();
+    if (const QScreen *schermo = QGuiApplication::primaryScreen())
+        move(schermo->availableGeometry().center() - rect().center());
 }
 
 void TfrmMain::CaricaImpostazioni()
@@ -755,7 +768,8 @@ void TfrmMain::CaricaImpostazioni()
     m_impostazioni = ::CaricaImpostazioni();
     ApplicaColoreCodice();
     DisegnaTestoUtente(m_tesserino, m_impostazioni.userText,
-                       QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor, m_impostazioni.userTextColor)),
+                       QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,
+                                                         m_impostazioni.userTextColor)),
                        m_metriche, m_classe);
     AggiornaImmagineTesserino();
 }
@@ -853,6 +867,11 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
 
 bool TfrmMain::eventFilter(QObject *oggetto, QEvent *event)
 {
+    if (oggetto == imgBanners && (event->type() == QEvent::MouseButtonPress ||
+                                  event->type() == QEvent::MouseButtonDblClick)) {
+        imgBannersClick();
+        return true;
+    }
     if (oggetto == stgLCLT) {
         if (event->type() == QEvent::FocusIn) {
             stgLCLTEnter();
@@ -981,10 +1000,10 @@ void TfrmMain::ImpostaStato(Stato stato)
         CancellaDatiTesserino();
         Acceso(btnCalcola, true);
         Acceso(btnNuovo, true);
-        for (QWidget *w : {static_cast<QWidget *>(btnControlla), static_cast<QWidget *>(btnRinunciaCont),
-                           static_cast<QWidget *>(btnContinuaCalc),
-                           static_cast<QWidget *>(btnContinuaCont), static_cast<QWidget *>(btnOmocodia),
-                           static_cast<QWidget *>(spbTip)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(btnControlla), static_cast<QWidget *>(btnRinunciaCont),
+              static_cast<QWidget *>(btnContinuaCalc), static_cast<QWidget *>(btnContinuaCont),
+              static_cast<QWidget *>(btnOmocodia), static_cast<QWidget *>(spbTip)})
             Acceso(w, false);
         PannelloValidita(false);
         // The stamp of an invalid code does not stay over the empty card.
@@ -1014,8 +1033,9 @@ void TfrmMain::ImpostaStato(Stato stato)
         CancellaDatiTesserino();
         if (m_ultimoLavoro != Lavoro::Controllo)
             PulisciCampi();
-        for (QWidget *w : {static_cast<QWidget *>(btnCalcola), static_cast<QWidget *>(btnContinuaCont),
-                           static_cast<QWidget *>(btnContinuaCalc), static_cast<QWidget *>(btnOmocodia)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(btnCalcola), static_cast<QWidget *>(btnContinuaCont),
+              static_cast<QWidget *>(btnContinuaCalc), static_cast<QWidget *>(btnOmocodia)})
             Acceso(w, false);
         PannelloValidita(false);
         Acceso(spbValido, false);
@@ -1101,9 +1121,11 @@ void TfrmMain::CancellaDatiTesserino()
 
 void TfrmMain::MostraTesserino()
 {
-    for (TCampo *c : {edtCognome, edtNome, edtSesso, edtLuogoDiNascita, edtProvincia, edmDataNascita})
+    for (TCampo *c :
+         {edtCognome, edtNome, edtSesso, edtLuogoDiNascita, edtProvincia, edmDataNascita})
         c->hide();
-    MostraSulTesserino(m_tesserino, DatiCampi(), m_impostazioni.cfColor, m_impostazioni.altriDatiColor, m_classe);
+    MostraSulTesserino(m_tesserino, DatiCampi(), m_impostazioni.cfColor,
+                       m_impostazioni.altriDatiColor, m_classe);
     AggiornaImmagineTesserino();
 }
 
@@ -1115,15 +1137,18 @@ void TfrmMain::AggiornaImmagineTesserino()
 void TfrmMain::DisegnaPiede()
 {
     DisegnaPiedeTesserino(m_tesserino, lblAnnoCard->text(), m_impostazioni.userText,
-                          QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor, m_impostazioni.userTextColor)),
+                          QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,
+                                                            m_impostazioni.userTextColor)),
                           m_metriche, m_classe);
     AggiornaImmagineTesserino();
 }
 
 void TfrmMain::ApplicaColoreCodice()
 {
-    const QColor colore = QColorDaColore(ColoreImpostazione(Impostazione::CFColor, m_impostazioni.cfColor));
-    for (QWidget *w : {static_cast<QWidget *>(edmCodiceFiscale), static_cast<QWidget *>(lblCodFisc)}) {
+    const QColor colore =
+        QColorDaColore(ColoreImpostazione(Impostazione::CFColor, m_impostazioni.cfColor));
+    for (QWidget *w :
+         {static_cast<QWidget *>(edmCodiceFiscale), static_cast<QWidget *>(lblCodFisc)}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Text, colore);
         p.setColor(QPalette::WindowText, colore);
@@ -1170,8 +1195,8 @@ void TfrmMain::ImpostaRigaCorrente(int riga)
         return;
     riga = std::clamp(riga, 0, m_tabelle.comuni.Righe() - 1);
     const QModelIndex indice = m_modello->index(riga, 0);
-    stgLCLT->selectionModel()->setCurrentIndex(
-        indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    stgLCLT->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
     stgLCLT->scrollTo(indice, QAbstractItemView::PositionAtTop);
 }
 
@@ -1224,9 +1249,7 @@ void TfrmMain::ClickOnEdit(QWidget *sorgente)
     }
 }
 
-void TfrmMain::edmCodiceFiscaleChange()
-{
-}
+void TfrmMain::edmCodiceFiscaleChange() {}
 
 // --- Place field and list ---
 
@@ -1501,8 +1524,9 @@ void TfrmMain::btnControllaClick()
     edmCodiceFiscale->setReadOnly(true);
     edmCodiceFiscale->setCursor(Qt::ArrowCursor);
     MostraTesserino();
-    for (QWidget *w : {static_cast<QWidget *>(btnControlla), static_cast<QWidget *>(btnRinunciaCont),
-                       static_cast<QWidget *>(btnNuovo), static_cast<QWidget *>(btnCalcola)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(btnControlla), static_cast<QWidget *>(btnRinunciaCont),
+          static_cast<QWidget *>(btnNuovo), static_cast<QWidget *>(btnCalcola)})
         Acceso(w, false);
     ComandiArchivio(false);
     Acceso(btnContinuaCont, true);
@@ -1565,8 +1589,7 @@ void TfrmMain::RipristinaStatoLavoro()
 void TfrmMain::mnuCheckPIVAClick()
 {
     ImpostaStato(Stato::PromptPartitaIVA);
-    const DatiInpBox risposta =
-        MostraInpBox(this, DatiInpBoxPerModo(ModoInpBox::Iva, QString()));
+    const DatiInpBox risposta = MostraInpBox(this, DatiInpBoxPerModo(ModoInpBox::Iva, QString()));
     update();
     if (!risposta.ok) {
         RipristinaStatoLavoro();
@@ -1599,13 +1622,14 @@ void TfrmMain::mnuAnnoEmissioneClick()
     QString senzaBlanchiIniziali = risposta.valore;
     while (senzaBlanchiIniziali.startsWith(QLatin1Char(' ')))
         senzaBlanchiIniziali.remove(0, 1);
-    const bool numero = !senzaBlanchiIniziali.isEmpty() &&
-                        std::all_of(senzaBlanchiIniziali.begin(), senzaBlanchiIniziali.end(),
-                                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    const bool numero =
+        !senzaBlanchiIniziali.isEmpty() &&
+        std::all_of(senzaBlanchiIniziali.begin(), senzaBlanchiIniziali.end(),
+                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
     const int anno = numero ? senzaBlanchiIniziali.toInt() : 0;
     if (!numero) {
-        MostraEccezione(EConvertError(QStringLiteral("'%1' is not a valid integer value")
-                                          .arg(risposta.valore)));
+        MostraEccezione(EConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(risposta.valore)));
         return;
     }
     if (anno < 1976) {
@@ -1695,8 +1719,9 @@ void TfrmMain::mnuIncollaClick()
 void TfrmMain::mnuStampaCFClick()
 {
     ImpostaStato(Stato::PromptStampa);
-    const DatiInpBox risposta = MostraInpBox(
-        this, DatiInpBoxPerModo(ModoInpBox::Percentuale, LeggiImpostazione(Impostazione::PercPrint)));
+    const DatiInpBox risposta =
+        MostraInpBox(this, DatiInpBoxPerModo(ModoInpBox::Percentuale,
+                                             LeggiImpostazione(Impostazione::PercPrint)));
     update();
     if (!risposta.ok) {
         RipristinaStatoLavoro();
@@ -1724,8 +1749,9 @@ void TfrmMain::mnuStampaCFClick()
         throw std::runtime_error("La stampante non ha accettato il lavoro di stampa.");
     pittore.setPen(Qt::SolidLine);
     pittore.setBrush(Qt::SolidPattern);
-    pittore.drawImage(RettangoloStampa(stampante.logicalDpiX(), stampante.logicalDpiY(), percentuale),
-                      m_tesserino);
+    pittore.drawImage(
+        RettangoloStampa(stampante.logicalDpiX(), stampante.logicalDpiY(), percentuale),
+        m_tesserino);
     if (!pittore.end())
         throw std::runtime_error("Il lavoro di stampa non è stato completato.");
     RipristinaStatoLavoro();
@@ -1785,7 +1811,9 @@ void TfrmMain::mnuMusicClick()
 
 void TfrmMain::mnuHelpClick()
 {
-    // TODO: the help viewer arrives with the help file.
+    // The help file beside the program, opened by the desktop's own viewer.
+    if (QFileInfo::exists(m_fileHelp))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_fileHelp));
 }
 
 void TfrmMain::mnuWebSiteClick()
@@ -1816,9 +1844,7 @@ void TfrmMain::mnuAboutClick()
     // TODO: the about window opens here once it is in the program.
 }
 
-void TfrmMain::mnuBannersClick()
-{
-}
+void TfrmMain::mnuBannersClick() {}
 
 void TfrmMain::spbbtnDettagliClick()
 {
@@ -1888,6 +1914,12 @@ double TfrmMain::OraDelGiorno() const
     return Adesso().time().msecsSinceStartOfDay() / 86'400'000.0;
 }
 
+void TfrmMain::imgBannersClick()
+{
+    if (m_banner.Conteggio() > 0 && !m_banner.Corrente().link.isEmpty())
+        QDesktopServices::openUrl(QUrl(m_banner.Corrente().link));
+}
+
 void TfrmMain::spbPrevClick()
 {
     m_banner.Indietro();
@@ -1909,5 +1941,6 @@ void TfrmMain::OnTimerNow()
     // A read-only code field (a check on show) takes no paste.
     ComandiIncolla(edmCodiceFiscale->hasFocus() && !edmCodiceFiscale->isReadOnly() &&
                    ClipboardHaTesto());
-    pnlNow->setText(QStringLiteral(" ") + Adesso().toString(QStringLiteral("dd/MM/yyyy - hh:mm  ")));
+    pnlNow->setText(QStringLiteral(" ") +
+                    Adesso().toString(QStringLiteral("dd/MM/yyyy - hh:mm  ")));
 }

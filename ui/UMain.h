@@ -50,11 +50,11 @@ inline const QString TitoloApplicazione = QStringLiteral("Velmora 5.00");
 // fixed clock; the program hands in the directory beside the executable.
 struct AmbienteMain
 {
-    QString cartellaProgramma;           // directory of the program file
-    QString cartellaDati;                // empty: cartellaProgramma + "/data"
-    QString cartellaBanner;              // empty: cartellaProgramma + "/Banners"
-    QString fileImpostazioni;            // empty: the program's own settings store
-    std::function<QDateTime()> orologio; // empty: the system clock
+    QString cartellaProgramma;                 // directory of the program file
+    QString cartellaDati;                      // empty: cartellaProgramma + "/data"
+    QString cartellaBanner;                    // empty: cartellaProgramma + "/Banners"
+    QString fileImpostazioni;                  // empty: the program's own settings store
+    std::function<QDateTime()> orologio;       // empty: the system clock
     std::function<bool()> stampantiInstallate; // empty: asks the system for its printers
 };
 
@@ -169,6 +169,7 @@ public:
     void spbValidoClick();
     void spbNonValidoClick();
     void spbPrevClick();
+    void imgBannersClick();
     void spbNextClick();
 
     // Field and list events.

@@ -69,9 +69,12 @@ private slots:
     {
         TfrmMain &w = *m_w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Velmora 5.00"));
+        QCOMPARE(w.centralWidget()->size(), QSize(487, 329));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
         QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
         QCOMPARE(w.UltimoLavoro(), TfrmMain::Lavoro::Nessuno);
-        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(), QStringLiteral(" Calcolo Codice Fiscale "));
+        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(),
+                 QStringLiteral(" Calcolo Codice Fiscale "));
         QCOMPARE(Controllo<QLabel>(&w, "lblAnnoCard")->text(), QStringLiteral("2026"));
         QVERIFY(Controllo<QLineEdit>(&w, "edtCognome")->hasFocus());
         QVERIFY(Controllo<QLineEdit>(&w, "edmCodiceFiscale")->isHidden());
@@ -109,13 +112,28 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("etichetta");
         QTest::addColumn<QString>("provincia");
-        QTest::newRow("donna") << "Bianchi" << "Lucia" << "f" << "ACCIANO" << "02051990"
-                               << "BNC LCU 90E42 A000R" << "AQ";
-        QTest::newRow("uomo") << "ROSSI" << "MARIO" << "M" << "ROMA" << "01011980"
-                              << "RSS MRA 80A01 H501U" << "RM";
+        QTest::newRow("donna") << "Bianchi"
+                               << "Lucia"
+                               << "f"
+                               << "ACCIANO"
+                               << "02051990"
+                               << "BNC LCU 90E42 A000R"
+                               << "AQ";
+        QTest::newRow("uomo") << "ROSSI"
+                              << "MARIO"
+                              << "M"
+                              << "ROMA"
+                              << "01011980"
+                              << "RSS MRA 80A01 H501U"
+                              << "RM";
         // Typing a prefix and leaving the field takes the list's current row.
-        QTest::newRow("prefisso del luogo") << "ROSSI" << "MARIO" << "M" << "ROM" << "01011980"
-                                            << "RSS MRA 80A01 H501U" << "RM";
+        QTest::newRow("prefisso del luogo") << "ROSSI"
+                                            << "MARIO"
+                                            << "M"
+                                            << "ROM"
+                                            << "01011980"
+                                            << "RSS MRA 80A01 H501U"
+                                            << "RM";
     }
     void calcolaDaiCampiDigitati()
     {
@@ -151,7 +169,8 @@ private slots:
         QVERIFY(!Controllo<QToolButton>(&w, "spbTip")->isHidden());
         QVERIFY(!Controllo<QToolButton>(&w, "spbValido")->isHidden());
         QVERIFY(Controllo<QLabel>(&w, "imgNonValido")->isHidden());
-        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(), QStringLiteral(" Calcolo Codice Fiscale "));
+        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(),
+                 QStringLiteral(" Calcolo Codice Fiscale "));
     }
 
     void calcolaRiscriveLaData()
@@ -162,7 +181,8 @@ private slots:
         QTest::mouseClick(Controllo<QPushButton>(&w, "btnCalcola"), Qt::LeftButton);
         QVERIFY(registro.messaggi.isEmpty());
         QCOMPARE(w.TestoData(), QStringLiteral("01/01/2080"));
-        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(), QStringLiteral("RSS MRA 80A01 H501U"));
+        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(),
+                 QStringLiteral("RSS MRA 80A01 H501U"));
     }
 
     void calcolaRifiuta_data()
@@ -178,23 +198,54 @@ private slots:
             QStringLiteral(" contiene caratteri non validi.\n\nI caratteri ammessi sono:\nA-Z\n"
                            "À Á Â Ã Ä Å Ç È É Ê Ë Ì Í Î Ï Ñ Ò Ó Ô Õ Ö\nÙ Ú Û Ü Ý  \nspazio    \n"
                            "apostrofo ");
-        QTest::newRow("cognome corto") << "R" << "MARIO" << "M" << "ROMA" << "01011980"
-                                       << "Il Cognome non è valido.\nDeve contenere almeno 2 caratteri."
-                                       << "edtCognome";
-        QTest::newRow("cognome con trattino") << "ROSSI-BIANCHI" << "MARIO" << "M" << "ROMA"
-                                              << "01011980" << "Il Cognome" + caratteri
-                                              << "edtCognome";
-        QTest::newRow("nome corto") << "ROSSI" << " " << "M" << "ROMA" << "01011980"
+        QTest::newRow("cognome corto")
+            << "R"
+            << "MARIO"
+            << "M"
+            << "ROMA"
+            << "01011980"
+            << "Il Cognome non è valido.\nDeve contenere almeno 2 caratteri."
+            << "edtCognome";
+        QTest::newRow("cognome con trattino") << "ROSSI-BIANCHI"
+                                              << "MARIO"
+                                              << "M"
+                                              << "ROMA"
+                                              << "01011980"
+                                              << "Il Cognome" + caratteri << "edtCognome";
+        QTest::newRow("nome corto") << "ROSSI"
+                                    << " "
+                                    << "M"
+                                    << "ROMA"
+                                    << "01011980"
                                     << "Il Nome non è valido.\nDeve contenere almeno 2 caratteri."
                                     << "edtNome";
-        QTest::newRow("nome con cifre") << "ROSSI" << "MARIO2" << "M" << "ROMA" << "01011980"
+        QTest::newRow("nome con cifre") << "ROSSI"
+                                        << "MARIO2"
+                                        << "M"
+                                        << "ROMA"
+                                        << "01011980"
                                         << "Il Nome" + caratteri << "edtNome";
-        QTest::newRow("sesso mancante") << "ROSSI" << "MARIO" << "" << "ROMA" << "01011980"
-                                        << "Indicare il sesso" << "edtSesso";
-        QTest::newRow("data impossibile") << "ROSSI" << "MARIO" << "M" << "ROMA" << "31041990"
-                                          << "Data non valida" << "edmDataNascita";
-        QTest::newRow("data vuota") << "ROSSI" << "MARIO" << "M" << "ROMA" << ""
-                                    << "Data non valida" << "edmDataNascita";
+        QTest::newRow("sesso mancante") << "ROSSI"
+                                        << "MARIO"
+                                        << ""
+                                        << "ROMA"
+                                        << "01011980"
+                                        << "Indicare il sesso"
+                                        << "edtSesso";
+        QTest::newRow("data impossibile") << "ROSSI"
+                                          << "MARIO"
+                                          << "M"
+                                          << "ROMA"
+                                          << "31041990"
+                                          << "Data non valida"
+                                          << "edmDataNascita";
+        QTest::newRow("data vuota") << "ROSSI"
+                                    << "MARIO"
+                                    << "M"
+                                    << "ROMA"
+                                    << ""
+                                    << "Data non valida"
+                                    << "edmDataNascita";
     }
     void calcolaRifiuta()
     {
@@ -244,7 +295,8 @@ private slots:
         QVERIFY(w.LuogoScelto());
         Controllo<QPushButton>(&w, "btnCalcola")->click();
         QCOMPARE(registro.messaggi.size(), 1);
-        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(), QStringLiteral("RSS MRA 80A01 H501U"));
+        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(),
+                 QStringLiteral("RSS MRA 80A01 H501U"));
     }
 
     void calcolaConLuogoVuotoNonPrendeLaPrimaRiga()
@@ -322,11 +374,16 @@ private slots:
     {
         QTest::addColumn<QString>("digitato");
         QTest::addColumn<QString>("atteso");
-        QTest::newRow("M") << "M" << "M";
-        QTest::newRow("f piccola") << "f" << "F";
-        QTest::newRow("altra lettera") << "X" << "";
-        QTest::newRow("cifra") << "1" << "";
-        QTest::newRow("blank") << " " << "";
+        QTest::newRow("M") << "M"
+                           << "M";
+        QTest::newRow("f piccola") << "f"
+                                   << "F";
+        QTest::newRow("altra lettera") << "X"
+                                       << "";
+        QTest::newRow("cifra") << "1"
+                               << "";
+        QTest::newRow("blank") << " "
+                               << "";
     }
     void campoSessoAccettaSoloMoF()
     {
@@ -396,7 +453,8 @@ private slots:
         QVERIFY(campo->isReadOnly());
         QVERIFY(!Controllo<QPushButton>(&w, "btnContinuaCont")->isHidden());
         QVERIFY(Controllo<QPushButton>(&w, "btnContinuaCont")->hasFocus());
-        for (const char *nome : {"btnControlla", "btnRinunciaCont", "btnNuovo", "btnVedi", "btnCalcola"})
+        for (const char *nome :
+             {"btnControlla", "btnRinunciaCont", "btnNuovo", "btnVedi", "btnCalcola"})
             QVERIFY2(Controllo<QPushButton>(&w, nome)->isHidden(), nome);
         QVERIFY(!Controllo<QToolButton>(&w, "spbVedi")->isEnabled());
     }
@@ -419,13 +477,17 @@ private slots:
     {
         QTest::addColumn<QString>("digitato");
         QTest::addColumn<QString>("messaggio");
-        QTest::newRow("vuoto") << "" << "Nessun Codice Fiscale immesso !";
+        QTest::newRow("vuoto") << ""
+                               << "Nessun Codice Fiscale immesso !";
         QTest::newRow("ultima posizione vuota")
-            << "BNCLCU90E42A000" << "In posizione 16 vi è un carattere\nspazio o vuoto non consentito.";
+            << "BNCLCU90E42A000"
+            << "In posizione 16 vi è un carattere\nspazio o vuoto non consentito.";
         QTest::newRow("blank in mezzo")
-            << "BNC LCU90E42A000R" << "In posizione 4 vi è un carattere\nspazio o vuoto non consentito.";
+            << "BNC LCU90E42A000R"
+            << "In posizione 4 vi è un carattere\nspazio o vuoto non consentito.";
         QTest::newRow("lettera accentata")
-            << "ÀNCLCU90E42A000R" << "Sono ammessi solo i \ncaratteri da 0 a 9 e \nda A a Z";
+            << "ÀNCLCU90E42A000R"
+            << "Sono ammessi solo i \ncaratteri da 0 a 9 e \nda A a Z";
     }
     void controllaRifiuta()
     {
@@ -465,7 +527,8 @@ private slots:
         // The data can be computed again at once.
         Controllo<QPushButton>(&w, "btnCalcola")->click();
         QVERIFY(registro.messaggi.isEmpty());
-        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(), QStringLiteral("RSS MRA 80A01 H501U"));
+        QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(),
+                 QStringLiteral("RSS MRA 80A01 H501U"));
     }
 
     void nuovoSvuotaTutto()
@@ -474,7 +537,8 @@ private slots:
         DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
         Controllo<QPushButton>(&w, "btnNuovo")->click();
         QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
-        for (const char *nome : {"edtCognome", "edtNome", "edtSesso", "edtLuogoDiNascita", "edtProvincia"})
+        for (const char *nome :
+             {"edtCognome", "edtNome", "edtSesso", "edtLuogoDiNascita", "edtProvincia"})
             QVERIFY2(Controllo<QLineEdit>(&w, nome)->text().isEmpty(), nome);
         QCOMPARE(w.TestoData(), QStringLiteral("  /  /    "));
         QVERIFY(!w.LuogoScelto());
@@ -519,7 +583,8 @@ private slots:
         Controllo<QAction>(&w, "popCalcolaCF")->trigger();
 
         QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
-        for (const char *nome : {"edtCognome", "edtNome", "edtSesso", "edtLuogoDiNascita", "edtProvincia"})
+        for (const char *nome :
+             {"edtCognome", "edtNome", "edtSesso", "edtLuogoDiNascita", "edtProvincia"})
             QVERIFY2(Controllo<QLineEdit>(&w, nome)->text().isEmpty(), nome);
         QVERIFY(w.TestoCodice().trimmed().isEmpty());
         QVERIFY(Controllo<QLineEdit>(&w, "edmCodiceFiscale")->isHidden());
@@ -578,16 +643,28 @@ private slots:
         QTest::addColumn<QString>("anno");
         QTest::addColumn<QString>("stato");
         const QString normale = QStringLiteral(" Calcolo Codice Fiscale ");
-        QTest::newRow("annullato") << false << "1999" << "" << "2026" << normale;
-        QTest::newRow("accettato") << true << "1976" << "" << "1976" << normale;
-        QTest::newRow("massimo") << true << "9999" << "" << "9999" << normale;
-        QTest::newRow("troppo presto") << true << "1975" << "Anno di emissione non consentito"
+        QTest::newRow("annullato") << false << "1999"
+                                   << ""
+                                   << "2026" << normale;
+        QTest::newRow("accettato") << true << "1976"
+                                   << ""
+                                   << "1976" << normale;
+        QTest::newRow("massimo") << true << "9999"
+                                 << ""
+                                 << "9999" << normale;
+        QTest::newRow("troppo presto") << true << "1975"
+                                       << "Anno di emissione non consentito"
                                        << "2026" << normale;
-        QTest::newRow("lettere") << true << "19A5" << "Anno di emissione non valido" << "2026"
-                                 << normale;
-        QTest::newRow("vuoto") << true << "" << "Anno di emissione non valido" << "2026" << normale;
-        QTest::newRow("blank finale") << true << "1999 " << "I dati inseriti non sono validi"
-                                      << "2026" << " Modifica Anno di emissione ";
+        QTest::newRow("lettere") << true << "19A5"
+                                 << "Anno di emissione non valido"
+                                 << "2026" << normale;
+        QTest::newRow("vuoto") << true << ""
+                               << "Anno di emissione non valido"
+                               << "2026" << normale;
+        QTest::newRow("blank finale") << true << "1999 "
+                                      << "I dati inseriti non sono validi"
+                                      << "2026"
+                                      << " Modifica Anno di emissione ";
     }
     void annoDiEmissione()
     {
@@ -626,12 +703,17 @@ private slots:
         QTest::addColumn<QString>("messaggio");
         QTest::addColumn<QString>("stato");
         const QString normale = QStringLiteral(" Calcolo Codice Fiscale ");
-        QTest::newRow("annullata") << false << "" << "" << normale;
-        QTest::newRow("corretta") << true << "12345678903" << "Partita IVA formalmente corretta"
+        QTest::newRow("annullata") << false << ""
+                                   << "" << normale;
+        QTest::newRow("corretta") << true << "12345678903"
+                                  << "Partita IVA formalmente corretta"
                                   << " Controllo Partita I.V.A. ";
-        QTest::newRow("errata") << true << "12345678901" << "Partita IVA non corretta" << normale;
-        QTest::newRow("vuota") << true << "" << "Nessuna Partita I.V.A. immessa!" << normale;
-        QTest::newRow("blank") << true << "   " << "La Partita I.V.A. deve essere numerica!" << normale;
+        QTest::newRow("errata") << true << "12345678901"
+                                << "Partita IVA non corretta" << normale;
+        QTest::newRow("vuota") << true << ""
+                               << "Nessuna Partita I.V.A. immessa!" << normale;
+        QTest::newRow("blank") << true << "   "
+                               << "La Partita I.V.A. deve essere numerica!" << normale;
         QTest::newRow("corta") << true << "1234567890"
                                << "La Partita I.V.A. deve essere di 11 caratteri!" << normale;
     }
@@ -755,11 +837,18 @@ private slots:
         QTest::addColumn<QString>("valore");
         QTest::addColumn<QString>("messaggio");
         QTest::addColumn<QString>("memorizzato");
-        QTest::newRow("annullata") << false << "120%" << "" << "";
-        QTest::newRow("senza stampante") << true << "120%" << "Nessuna stampante installata!"
+        QTest::newRow("annullata") << false << "120%"
+                                   << ""
+                                   << "";
+        QTest::newRow("senza stampante") << true << "120%"
+                                         << "Nessuna stampante installata!"
                                          << "120%";
-        QTest::newRow("lettere") << true << "1A0" << "Percentuale di stampa non consentita." << "";
-        QTest::newRow("vuota") << true << "" << "Percentuale di stampa non consentita." << "";
+        QTest::newRow("lettere") << true << "1A0"
+                                 << "Percentuale di stampa non consentita."
+                                 << "";
+        QTest::newRow("vuota") << true << ""
+                               << "Percentuale di stampa non consentita."
+                               << "";
     }
     void stampa()
     {
@@ -789,7 +878,8 @@ private slots:
         if (!messaggio.isEmpty())
             QCOMPARE(registro.messaggi[0].testo, messaggio);
         QCOMPARE(LeggiImpostazione(Impostazione::PercPrint), memorizzato);
-        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(), QStringLiteral(" Calcolo Codice Fiscale "));
+        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(),
+                 QStringLiteral(" Calcolo Codice Fiscale "));
     }
 
     void rettangoloDiStampa_data()

@@ -22,7 +22,7 @@
 
 // One municipality record: name (34), province (2), place code (4), change flag, line end.
 inline std::string RigaDiProva(std::string_view nome, std::string_view provincia,
-                                std::string_view sigla, char flag = ' ')
+                               std::string_view sigla, char flag = ' ')
 {
     std::string r(nome);
     r.resize(34, ' ');
@@ -97,8 +97,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-template <class T>
-T *Controllo(QWidget *finestra, const char *nome)
+template <class T> T *Controllo(QWidget *finestra, const char *nome)
 {
     T *trovato = finestra->findChild<T *>(QLatin1String(nome));
     if (!trovato)

@@ -35,8 +35,9 @@ private slots:
         // The steps after the load were carried out all the same.
         QCOMPARE(w->Tabelle().comuni.Righe(), 0);
         QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::Calcolo);
-        QVERIFY(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita")->toolTip().startsWith(
-            QStringLiteral("Immettere  il  luogo di nascita\n")));
+        QVERIFY(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita")
+                    ->toolTip()
+                    .startsWith(QStringLiteral("Immettere  il  luogo di nascita\n")));
         QCOMPARE(Controllo<QLabel>(w.get(), "lblAnnoCard")->text(), QStringLiteral("2026"));
         QVERIFY(Controllo<QPushButton>(w.get(), "btnSalva")->isHidden());
         QCOMPARE(Controllo<QToolButton>(w.get(), "spbNonValido")->geometry(),
@@ -85,7 +86,8 @@ private slots:
         auto w = ambiente.Finestra();
         auto *codice = Controllo<QLineEdit>(w.get(), "edmCodiceFiscale");
         QCOMPARE(codice->palette().color(QPalette::Text), atteso);
-        QCOMPARE(Controllo<QLabel>(w.get(), "lblCodFisc")->palette().color(QPalette::WindowText), atteso);
+        QCOMPARE(Controllo<QLabel>(w.get(), "lblCodFisc")->palette().color(QPalette::WindowText),
+                 atteso);
     }
 
     void splashPoiFinestra()
@@ -113,7 +115,8 @@ private slots:
         auto w = ambiente.Finestra();
         // The pictures are put beside the program when missing.
         for (const char *nome : {BannerBenvenuto, BannerIdeato, BannerProdotto})
-            QVERIFY2(QFileInfo::exists(QDir(w->CartellaBanner()).filePath(QLatin1String(nome))), nome);
+            QVERIFY2(QFileInfo::exists(QDir(w->CartellaBanner()).filePath(QLatin1String(nome))),
+                     nome);
         auto *banner = Controllo<QLabel>(w.get(), "imgBanners");
         QCOMPARE(banner->pixmap().size(), QSize(120, 90));
         QCOMPARE(banner->toolTip(), QStringLiteral("Velmora Site"));
@@ -150,7 +153,8 @@ private slots:
         banner.Costruisci(QStringLiteral("/programma/Banners"));
         QCOMPARE(banner.Conteggio(), 3);
         QCOMPARE(banner.Indice(), 1);
-        QCOMPARE(banner.Frame(0).immagine, QStringLiteral("/programma/Banners/tfuvelmora120x90.gif"));
+        QCOMPARE(banner.Frame(0).immagine,
+                 QStringLiteral("/programma/Banners/tfuvelmora120x90.gif"));
         QCOMPARE(banner.Frame(1).secondi, QStringLiteral("18"));
         // Forward three times comes back to the start.
         for (int i = 0; i < 3; ++i)
