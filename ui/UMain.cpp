@@ -276,6 +276,15 @@ void TfrmMain::CreaControlli()
     imgNonValido->setAttribute(Qt::WA_TransparentForMouseEvents);
     imgNonValido->hide();
 
+    // The product's logo near the card's right edge: a link to the web site.
+    imgVelmora = new QLabel(m_client);
+    imgVelmora->setObjectName(QStringLiteral("imgVelmora"));
+    imgVelmora->setPixmap(QPixmap(QStringLiteral(":/main/velmora.png"))
+                              .scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgVelmora->setGeometry(330, 36, 28, 28);
+    imgVelmora->setToolTip(QStringLiteral("Velmora Web Site"));
+    imgVelmora->installEventFilter(this);
+
     const QFont fontCodice = [this] {
         QFont f = FontArialGrassetto(12, m_classe);
         f.setPixelSize(16);
@@ -717,6 +726,8 @@ void TfrmMain::FormCreate()
     MostraFrameBanner();
 
     imgBanners->setCursor(CursoreHandLink());
+    imgVelmora->setCursor(CursoreHandLink());
+    imgVelmora->move(imgVelmora->x(), imgCardCF->y() + 2);
     imgBanners->installEventFilter(this);
 
     m_versione = TitoloApplicazione.mid(8, 4);
@@ -870,6 +881,10 @@ bool TfrmMain::eventFilter(QObject *oggetto, QEvent *event)
     if (oggetto == imgBanners && (event->type() == QEvent::MouseButtonPress ||
                                   event->type() == QEvent::MouseButtonDblClick)) {
         imgBannersClick();
+        return true;
+    }
+    if (oggetto == imgVelmora && event->type() == QEvent::MouseButtonPress) {
+        mnuWebSiteClick();
         return true;
     }
     if (oggetto == stgLCLT) {
@@ -1291,6 +1306,24 @@ void TfrmMain::ConfermaRigaCorrente()
     m_inCompletamento = prima;
     m_luogoScelto = true;
     DisponibilitaDettagli(riga.Variazione());
+}
+
+bool TfrmMain::SelezionaLocalita(const QString &nome, const QString &provincia)
+{
+    m_luogoScelto = false;
+    const int riga = m_tabelle.comuni.SelezionaLocalita(AWin(nome), AWin(provincia));
+    if (riga < 0)
+        return false;
+    m_luogoScelto = true;
+    ImpostaRigaCorrente(riga);
+    const RigaComune &trovata = m_tabelle.comuni.Riga(riga);
+    DisponibilitaDettagli(trovata.Variazione());
+    const bool prima = m_inCompletamento;
+    m_inCompletamento = true;
+    edtLuogoDiNascita->setText(DaWin(trovata.Nome())); // the name column as stored
+    edtProvincia->setText(DaWin(trovata.Provincia()));
+    m_inCompletamento = prima;
+    return true;
 }
 
 void TfrmMain::DisponibilitaDettagli(char flag)

@@ -193,6 +193,11 @@ public:
     void NascondiLista();
     void ConfermaRigaCorrente();
     void DisponibilitaDettagli(char flag);
+    // Selects the first row whose trimmed name and province are the given ones (the archive
+    // recall): place field, province, current row, details rule. False when there is none.
+    bool SelezionaLocalita(const QString &nome, const QString &provincia);
+    // Hides the six personal-data fields and paints them and the code on the card.
+    void MostraTesserino();
 
     // What the other windows and the tests read.
     bool LuogoScelto() const { return m_luogoScelto; }
@@ -251,7 +256,6 @@ private:
     static void Acceso(QWidget *controllo, bool acceso);
 
     void CancellaDatiTesserino();
-    void MostraTesserino();
     void AggiornaImmagineTesserino();
     void DisegnaPiede();
     void ApplicaColoreCodice();
@@ -314,6 +318,7 @@ private:
     QMenu *popMenu = nullptr;
     QLabel *imgCardCF = nullptr;
     QLabel *imgNonValido = nullptr;
+    QLabel *imgVelmora = nullptr;
     TCampo *edmCodiceFiscale = nullptr;
     TCampo *edtCognome = nullptr;
     TCampo *edtNome = nullptr;

@@ -370,6 +370,23 @@ private slots:
         QVERIFY(w.LuogoScelto());
     }
 
+    void selezionaLocalitaPerNomeEProvincia()
+    {
+        TfrmMain &w = *m_w;
+        QVERIFY(w.SelezionaLocalita(QStringLiteral(" ROMA VECCHIA "), QStringLiteral("RM")));
+        QCOMPARE(w.RigaCorrente(), 4);
+        QVERIFY(w.LuogoScelto());
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtLuogoDiNascita")->text().trimmed(),
+                 QStringLiteral("ROMA VECCHIA"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("RM"));
+        QVERIFY(Controllo<QToolButton>(&w, "spbDettagli")->isEnabled()); // flagged "O"
+        // Another province, or a name that begins with no letter, selects nothing.
+        QVERIFY(!w.SelezionaLocalita(QStringLiteral("ROMA"), QStringLiteral("MI")));
+        QVERIFY(!w.LuogoScelto());
+        QCOMPARE(w.RigaCorrente(), 4);
+        QVERIFY(!w.SelezionaLocalita(QStringLiteral("'ROMA"), QStringLiteral("RM")));
+    }
+
     void campoSessoAccettaSoloMoF_data()
     {
         QTest::addColumn<QString>("digitato");
