@@ -95,6 +95,28 @@ int main(int argc, char **argv)
     std::sort(conDisegno.begin(), conDisegno.end());
     std::printf("una lettera con il ridisegno della finestra: mediana %.3f ms, massimo %.3f ms\n",
                 conDisegno[conDisegno.size() / 2], conDisegno.back());
+    if (argc > 1) {
+        // A picture of the window as it is after typing, for a look at the layout.
+        luogo->setFocus();
+        luogo->selectAll();
+        QTest::keyClick(luogo, Qt::Key_Backspace);
+        QTest::keyClicks(luogo, "ROM");
+        QCoreApplication::processEvents();
+        finestra.grab().save(QString::fromLocal8Bit(argv[1]));
+    }
+    if (argc > 2) {
+        // And one of a computed code on the card.
+        for (const auto &[nome, testo] :
+             {std::pair{"edtCognome", "ROSSI"}, std::pair{"edtNome", "MARIO"},
+              std::pair{"edtSesso", "M"}, std::pair{"edmDataNascita", "01011980"}}) {
+            auto *campo = finestra.findChild<QLineEdit *>(QLatin1String(nome));
+            campo->setFocus();
+            QTest::keyClicks(campo, QLatin1String(testo));
+        }
+        QMetaObject::invokeMethod(&finestra, [&finestra] { finestra.btnCalcolaClick(); });
+        QCoreApplication::processEvents();
+        finestra.grab().save(QString::fromLocal8Bit(argv[2]));
+    }
     std::printf("memoria residente: %.1f MB\n", MemoriaResidenteKb() / 1024.0);
     return 0;
 }

@@ -445,6 +445,12 @@ void TfrmMain::CreaControlli()
     pnlNow->setFrameShape(QFrame::Panel);
     pnlNow->setFrameShadow(QFrame::Sunken);
     pnlNow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    {
+        QFont f = FontArialGrassetto(8, m_classe);
+        f.setBold(false);
+        f.setPixelSize(11);
+        pnlNow->setFont(f);
+    }
 
     timNow = new QTimer(this);
     timNow->setObjectName(QStringLiteral("timNow"));
