@@ -416,6 +416,8 @@ void TfrmMain::CreaControlli()
                               QStringLiteral("valido"), {4, 4, 56, 28});
     spbNonValido = NuovoPulsante(pnlValidoOMeno, "spbNonValido", QStringLiteral("Non Valido"),
                                  QStringLiteral("nonvalido"), {60, 4, 56, 28});
+    spbValido->hide();
+    spbNonValido->hide();
     spbValido->setIconSize(QSize(24, 24));
     spbNonValido->setIconSize(QSize(24, 24));
     pnlDettagli = NuovoPannello(m_client, "pnlDettagli", {366, 230, 120, 28});

@@ -370,6 +370,23 @@ private slots:
         QVERIFY(w.LuogoScelto());
     }
 
+    void clicSuUnCampoConfermaIlLuogo()
+    {
+        TfrmMain &w = *m_w;
+        auto *luogo = Controllo<QLineEdit>(&w, "edtLuogoDiNascita");
+        Digita(luogo, "MIL");
+        QVERIFY(!w.LuogoScelto());
+        QVERIFY(!Controllo<QTableView>(&w, "stgLCLT")->isHidden());
+        // A click in the place field itself leaves the list open.
+        QTest::mouseClick(luogo, Qt::LeftButton);
+        QVERIFY(!Controllo<QTableView>(&w, "stgLCLT")->isHidden());
+        QTest::mouseClick(Controllo<QLineEdit>(&w, "edtCognome"), Qt::LeftButton);
+        QVERIFY(Controllo<QTableView>(&w, "stgLCLT")->isHidden());
+        QCOMPARE(luogo->text(), QStringLiteral("MILANO"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("MI"));
+        QVERIFY(w.LuogoScelto());
+    }
+
     void selezionaLocalitaPerNomeEProvincia()
     {
         TfrmMain &w = *m_w;
