@@ -67,6 +67,21 @@ private slots:
         QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::Calcolo);
     }
 
+    void fileDelleAggregazioniMancante()
+    {
+        AmbienteDiProva ambiente;
+        QVERIFY(QFile::remove(
+            QDir(ambiente.ambiente.cartellaDati).filePath(QStringLiteral("WxDllslap.xde"))));
+        RegistroMessaggi registro;
+        auto w = ambiente.Finestra();
+        // The municipalities were read before the failure and stay usable.
+        QCOMPARE(w->Tabelle().comuni.Righe(), 7);
+        QVERIFY(w->ErroreCaricamento().contains(QStringLiteral("WxDllslap.xde")));
+        QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+        Digita(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita"), "TORINO");
+        QCOMPARE(Controllo<QLineEdit>(w.get(), "edtProvincia")->text(), QStringLiteral("TO"));
+    }
+
     void coloreDelCodiceDalleImpostazioni_data()
     {
         QTest::addColumn<QString>("testo");
