@@ -124,6 +124,20 @@ private slots:
         }
     }
 
+    void doppioClicNelLuogoApreLaLista()
+    {
+        AmbienteDiProva ambiente;
+        auto w = ambiente.Finestra();
+        auto *luogo = Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita");
+        Digita(luogo, "TO");
+        QTest::mouseDClick(luogo, Qt::LeftButton);
+        QVERIFY(Controllo<QWidget>(w.get(), "stgLCLT")->hasFocus());
+        // Leaving the list for another field takes its current row.
+        Digita(Controllo<QLineEdit>(w.get(), "edtNome"), "");
+        QCOMPARE(luogo->text(), QStringLiteral("TORINO"));
+        QVERIFY(w->LuogoScelto());
+    }
+
     void bannerAlPostoEAllAttivazione()
     {
         AmbienteDiProva ambiente;
@@ -135,6 +149,28 @@ private slots:
         auto *banner = Controllo<QLabel>(w.get(), "imgBanners");
         QCOMPARE(banner->pixmap().size(), QSize(120, 90));
         QCOMPARE(banner->toolTip(), QStringLiteral("Velmora Site"));
+    }
+
+    void chiusuraEdEsciTerminanoIlProgramma_data()
+    {
+        QTest::addColumn<bool>("daMenu");
+        QTest::newRow("pulsante di chiusura") << false;
+        QTest::newRow("Esci") << true;
+    }
+    void chiusuraEdEsciTerminanoIlProgramma()
+    {
+        QFETCH(bool, daMenu);
+        AmbienteDiProva ambiente;
+        auto w = ambiente.Finestra();
+        QTimer::singleShot(0, w.get(), [&w, daMenu] {
+            if (daMenu)
+                Controllo<QAction>(w.get(), "mnuEsci")->trigger();
+            else
+                w->close();
+        });
+        // Should the window not end the loop, this ends it with another code.
+        QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 
     void caricaGif()
