@@ -173,6 +173,26 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
+    void bannerIlleggibileSegnalatoUnaVolta()
+    {
+        AmbienteDiProva ambiente;
+        QDir().mkpath(ambiente.ambiente.cartellaBanner);
+        QFile rotto(
+            QDir(ambiente.ambiente.cartellaBanner).filePath(QLatin1String(BannerBenvenuto)));
+        QVERIFY(rotto.open(QIODevice::WriteOnly));
+        rotto.write("non una GIF");
+        rotto.close();
+        RegistroMessaggi registro;
+        auto w = ambiente.Finestra();
+        QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+        QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Eccezione);
+        QVERIFY(registro.messaggi[0].testo.contains(QLatin1String(BannerBenvenuto)));
+        // Closing the report reactivates the window: no second report.
+        w->FormActivate();
+        QTest::qWait(50);
+        QCOMPARE(registro.messaggi.size(), 1);
+    }
+
     void caricaGif()
     {
         QTemporaryDir dir;
