@@ -4,8 +4,10 @@
 #
 #   bench/misura_batch.sh [BUILD_DIR] [RIGHE]
 #
-# The corpus and the answers go to $TMPDIR (default /tmp). Uses hyperfine when it is
-# installed, otherwise times the runs itself.
+# The corpus and the answers go to $TMPDIR (default /tmp). Each run writes a new answer
+# file: the previous one is removed before the clock starts, since truncating a large
+# file costs the file system more than writing it. Uses hyperfine when it is installed,
+# otherwise times the runs itself.
 set -euo pipefail
 
 BIN="${1:-build}/bin"
@@ -18,12 +20,13 @@ RISPOSTE="$TMP/velmora-batch-risposte.txt"
 [ -f "$CORPUS" ] || "$BIN/GeneraCorpus" "$CORPUS" "$RIGHE"
 
 if command -v hyperfine >/dev/null 2>&1; then
-    hyperfine --warmup 1 --runs 5 \
+    hyperfine --warmup 1 --runs 5 --prepare "rm -f '$RISPOSTE'" \
         "'$BIN/velmora-cli' batch < '$CORPUS' > '$RISPOSTE'"
 else
     "$BIN/velmora-cli" batch <"$CORPUS" >"$RISPOSTE" # warm-up
     tempi=()
     for _ in 1 2 3 4 5; do
+        rm -f "$RISPOSTE"
         inizio=$(date +%s%N)
         "$BIN/velmora-cli" batch <"$CORPUS" >"$RISPOSTE"
         fine=$(date +%s%N)
@@ -33,5 +36,6 @@ else
     printf 'wall (us): mediana %s  min %s  max %s\n' "${ordinati[2]}" "${ordinati[0]}" "${ordinati[4]}"
 fi
 
+rm -f "$RISPOSTE"
 /usr/bin/time -v "$BIN/velmora-cli" batch <"$CORPUS" 2>&1 >"$RISPOSTE" |
     grep -E 'Maximum resident|Elapsed'
