@@ -211,6 +211,8 @@ public:
     Stato StatoCorrente() const { return m_stato; }
     ScopoInput Scopo() const { return m_scopoInput; }
     const QStringList &Dettagli() const { return m_dettagli; }
+    // The status text of the details window for the current job.
+    const QString &EtichettaDettagli() const { return m_lblDettagli; }
     const QImage &Tesserino() const { return m_tesserino; }
     const TabelleLocalita &Tabelle() const { return m_tabelle; }
     int RigaCorrente() const;
