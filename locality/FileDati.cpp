@@ -39,7 +39,7 @@ std::string Motivo(int errore)
     if (errore == EACCES)
         return "accesso negato";
     if (errore == EISDIR)
-        return "è una cartella";
+        return "il percorso indica una cartella";
     return std::strerror(errore);
 }
 

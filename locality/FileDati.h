@@ -21,7 +21,8 @@ inline constexpr std::size_t RecordStorico = 42;
 inline constexpr std::size_t DatiAggregazione = 81;
 inline constexpr std::size_t RecordAggregazione = 83;
 
-// A file that could not be opened, read or written: which one, and why.
+// A file that could not be opened, read or written: which one, and why. Unlike the data,
+// these texts are UTF-8, as the file system names its paths.
 struct ErroreFile
 {
     std::string file;
