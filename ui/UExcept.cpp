@@ -135,6 +135,26 @@ void MostraEccezioneCorrente()
     }
 }
 
+namespace {
+
+int &AltezzaFissata()
+{
+    static int altezza = 0;
+    return altezza;
+}
+
+} // namespace
+
+void ImpostaAltezzaRapporto(int altezza)
+{
+    AltezzaFissata() = altezza;
+}
+
+int AltezzaRapporto()
+{
+    return AltezzaFissata();
+}
+
 void ImpostaApriGuidaContesto(std::function<void(int)> apri)
 {
     ApriGuida() = std::move(apri);
@@ -184,9 +204,13 @@ void TfrmException::Prepara(const QString &nomeClasse, const QString &messaggio,
     lblMessage->setGeometry(LeftMessaggio, TopMessaggio, WidthMessaggio, altezzaTesto);
 
     // A long report pushes the buttons down instead of running under them.
-    const int topPulsanti = qMax(TopPulsanti, TopMessaggio + altezzaTesto + 10);
+    int topPulsanti = qMax(TopPulsanti, TopMessaggio + altezzaTesto + 10);
     const int larghezza = lblMessage->width() + WidthImmagine + MargineLarghezza;
-    const int altezza = qMax(HeightMinima, topPulsanti + HeightPulsanti + 9);
+    int altezza = qMax(HeightMinima, topPulsanti + HeightPulsanti + 9);
+    if (AltezzaFissata() > 0) {
+        altezza = qMax(altezza, AltezzaFissata());
+        topPulsanti = qMax(topPulsanti, altezza - 60);
+    }
     setFixedSize(larghezza, altezza);
     btnOkExcept->move((larghezza - btnOkExcept->width()) / 2, topPulsanti);
     btnHelpExcept->move(189, topPulsanti);

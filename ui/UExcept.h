@@ -67,6 +67,12 @@ private:
     int m_helpContext = 0;
 };
 
+// The height in pixels that the compute command gives the report window, kept for every
+// later report; its OK button then sits 60 pixels above the bottom edge. 0 (the start) lets
+// the window take the height of its text.
+void ImpostaAltezzaRapporto(int altezza);
+int AltezzaRapporto();
+
 // Opens the help at a context number; the help button of the report calls it. Set by the
 // part of the program that owns the help (default: nothing happens).
 void ImpostaApriGuidaContesto(std::function<void(int)> apri);

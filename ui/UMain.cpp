@@ -799,7 +799,7 @@ void TfrmMain::CaricaTabelle()
     if (errore) {
         // The program goes on with whatever was read (nothing, for a missing file); the
         // user learns of it once the window is on the screen.
-        m_erroreCaricamento = DaWin(errore->Messaggio()) +
+        m_erroreCaricamento = QString::fromStdString(errore->Messaggio()) +
                               QStringLiteral("\n\nIl programma prosegue senza l'elenco completo "
                                              "delle località.");
     }
@@ -1452,6 +1452,8 @@ void TfrmMain::btnCalcolaClick()
     dati.annoCorrente = Adesso().date().year();
 
     const EsitoCalcolo esito = CalcolaCF(dati);
+    if (esito.altezzaRapporto > 0)
+        ImpostaAltezzaRapporto(esito.altezzaRapporto);
     if (!esito.Riuscito()) {
         if (esito.svuotaSesso) {
             edtSesso->clear();

@@ -154,6 +154,28 @@ private slots:
         QCOMPARE(finestra.width(), 212 + 32 + 45);
     }
 
+    void altezzaDataDalCalcolo()
+    {
+        // The compute command's refusals fix the report's height; the OK button then sits
+        // 60 pixels above the bottom edge, for every later report too.
+        TfrmException finestra;
+        ImpostaAltezzaRapporto(200);
+        finestra.Prepara(QStringLiteral("EMyException"), QStringLiteral("Il Nome contiene"), 0);
+        QCOMPARE(finestra.height(), 200);
+        QCOMPARE(finestra.btnOkExcept->y(), 140);
+        finestra.Prepara(QStringLiteral("EMyException"), QStringLiteral("Data non valida"), 0);
+        QCOMPARE(finestra.height(), 200);
+        ImpostaAltezzaRapporto(132);
+        finestra.Prepara(QStringLiteral("EMyException"), QStringLiteral("Data non valida"), 0);
+        QCOMPARE(finestra.height(), 132);
+        QCOMPARE(finestra.btnOkExcept->y(), 72);
+        // A text taller than the fixed height still keeps the button below it.
+        finestra.Prepara(QStringLiteral("EMyException"), QString(QStringLiteral("riga\n")).repeated(12), 0);
+        QVERIFY(finestra.btnOkExcept->y() > finestra.lblMessage->geometry().bottom());
+        QVERIFY(finestra.btnOkExcept->geometry().bottom() < finestra.height());
+        ImpostaAltezzaRapporto(0);
+    }
+
     void finestraVeraModale()
     {
         QString titolo;

@@ -11,6 +11,7 @@
 #include "Calcolo.h"
 #include "Tesserino.h"
 #include "UDialog.h"
+#include "UExcept.h"
 #include "UInpBox.h"
 #include "UPreferenze.h"
 #include "tst_main_ambiente.h"
@@ -194,6 +195,7 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("messaggio");
         QTest::addColumn<QString>("fuoco");
+        QTest::addColumn<int>("altezza"); // the report's height afterwards; 0 = as its text
         const QString caratteri =
             QStringLiteral(" contiene caratteri non validi.\n\nI caratteri ammessi sono:\nA-Z\n"
                            "À Á Â Ã Ä Å Ç È É Ê Ë Ì Í Î Ï Ñ Ò Ó Ô Õ Ö\nÙ Ú Û Ü Ý  \nspazio    \n"
@@ -205,47 +207,47 @@ private slots:
             << "ROMA"
             << "01011980"
             << "Il Cognome non è valido.\nDeve contenere almeno 2 caratteri."
-            << "edtCognome";
+            << "edtCognome" << 0;
         QTest::newRow("cognome con trattino") << "ROSSI-BIANCHI"
                                               << "MARIO"
                                               << "M"
                                               << "ROMA"
                                               << "01011980"
-                                              << "Il Cognome" + caratteri << "edtCognome";
+                                              << "Il Cognome" + caratteri << "edtCognome" << 200;
         QTest::newRow("nome corto") << "ROSSI"
                                     << " "
                                     << "M"
                                     << "ROMA"
                                     << "01011980"
                                     << "Il Nome non è valido.\nDeve contenere almeno 2 caratteri."
-                                    << "edtNome";
+                                    << "edtNome" << 132;
         QTest::newRow("nome con cifre") << "ROSSI"
                                         << "MARIO2"
                                         << "M"
                                         << "ROMA"
                                         << "01011980"
-                                        << "Il Nome" + caratteri << "edtNome";
+                                        << "Il Nome" + caratteri << "edtNome" << 200;
         QTest::newRow("sesso mancante") << "ROSSI"
                                         << "MARIO"
                                         << ""
                                         << "ROMA"
                                         << "01011980"
                                         << "Indicare il sesso"
-                                        << "edtSesso";
+                                        << "edtSesso" << 132;
         QTest::newRow("data impossibile") << "ROSSI"
                                           << "MARIO"
                                           << "M"
                                           << "ROMA"
                                           << "31041990"
                                           << "Data non valida"
-                                          << "edmDataNascita";
+                                          << "edmDataNascita" << 132;
         QTest::newRow("data vuota") << "ROSSI"
                                     << "MARIO"
                                     << "M"
                                     << "ROMA"
                                     << ""
                                     << "Data non valida"
-                                    << "edmDataNascita";
+                                    << "edmDataNascita" << 132;
     }
     void calcolaRifiuta()
     {
@@ -256,7 +258,9 @@ private slots:
         QFETCH(QString, data);
         QFETCH(QString, messaggio);
         QFETCH(QString, fuoco);
+        QFETCH(int, altezza);
         TfrmMain &w = *m_w;
+        ImpostaAltezzaRapporto(0);
         RegistroMessaggi registro;
         DigitaDati(w, cognome, nome, sesso, luogo, data);
         QTest::mouseClick(Controllo<QPushButton>(&w, "btnCalcola"), Qt::LeftButton);
@@ -265,6 +269,7 @@ private slots:
         QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Eccezione);
         QCOMPARE(registro.messaggi[0].testo, messaggio);
         QCOMPARE(QApplication::focusWidget()->objectName(), fuoco);
+        QCOMPARE(AltezzaRapporto(), altezza);
         // Nothing is computed: the window stays in compute mode with the data kept.
         QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
         QVERIFY(!Controllo<QLineEdit>(&w, "edtCognome")->isHidden());
