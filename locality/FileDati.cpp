@@ -60,6 +60,19 @@ File Apri(const std::string &percorso, const char *modo)
     return File(std::fopen(percorso.c_str(), modo));
 }
 
+// A new temporary file beside `destinazione`, named into `nome`. The name is one that did
+// not exist before, so that no file of the user's is overwritten or removed on the way.
+File CreaTemporaneo(const std::string &destinazione, std::string &nome)
+{
+    for (int i = 0; i < 1000; ++i) {
+        nome = destinazione + ".tmp" + (i == 0 ? std::string() : std::to_string(i));
+        File f(std::fopen(nome.c_str(), "wbx"));
+        if (f || errno != EEXIST)
+            return f;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::string ErroreFile::Messaggio() const
@@ -142,8 +155,8 @@ EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazi
     if (!in)
         return Errore(sorgente, errno);
 
-    const std::string temporaneo = destinazione + ".tmp";
-    File out = Apri(temporaneo, "wb");
+    std::string temporaneo;
+    File out = CreaTemporaneo(destinazione, temporaneo);
     if (!out)
         return Errore(destinazione, errno, true);
 
@@ -174,8 +187,9 @@ EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazi
     std::error_code ec;
     fs::rename(temporaneo, destinazione, ec);
     if (ec) {
+        const int errore = ec.value();
         fs::remove(temporaneo, ec);
-        return Errore(destinazione, ec.value(), true);
+        return Errore(destinazione, errore, true);
     }
     return std::nullopt;
 }

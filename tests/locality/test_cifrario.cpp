@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::string Cifrato(const std::vector<std::string> &records)
@@ -207,6 +209,38 @@ TEST(ConvertiFile, MissingSourceLeavesNoTargetAndAFailureKeepsTheOldTarget)
     errore = ConvertiFile(cartella.File("in.txt"), cartella.File("sola/x/out.xde"), 5, Direzione::Cripta);
     ASSERT_TRUE(errore.has_value());
     EXPECT_TRUE(errore->scrittura);
+}
+
+TEST(ConvertiFile, AFailedRenameReportsItsOwnReasonAndLeavesNothingBehind)
+{
+    CartellaTemporanea cartella;
+    ScriviFile(cartella.File("in.txt"), "abc\r\n");
+    std::filesystem::create_directory(cartella.File("destinazione"));
+    const auto errore = ConvertiFile(cartella.File("in.txt"), cartella.File("destinazione"), 5,
+                                     Direzione::Cripta);
+    ASSERT_TRUE(errore.has_value());
+    EXPECT_TRUE(errore->scrittura);
+    EXPECT_EQ(errore->file, cartella.File("destinazione"));
+    EXPECT_EQ(errore->motivo, "il percorso indica una cartella");
+    EXPECT_TRUE(std::filesystem::is_directory(cartella.File("destinazione")));
+    std::vector<std::string> rimasti;
+    for (const auto &voce : std::filesystem::directory_iterator(cartella.Percorso()))
+        rimasti.push_back(voce.path().filename().string());
+    std::sort(rimasti.begin(), rimasti.end());
+    EXPECT_EQ(rimasti, (std::vector<std::string>{"destinazione", "in.txt"}));
+}
+
+TEST(ConvertiFile, AFileBesideTheTargetIsNeitherOverwrittenNorRemoved)
+{
+    CartellaTemporanea cartella;
+    ScriviFile(cartella.File("in.txt"), "abc\r\n");
+    // Names a temporary copy might take.
+    for (const char *nome : {"out.xde.tmp", "out.xde.tmp1", "out.xde~"})
+        ScriviFile(cartella.File(nome), std::string("lavoro di ") + nome);
+    ASSERT_FALSE(ConvertiFile(cartella.File("in.txt"), cartella.File("out.xde"), 5, Direzione::Cripta));
+    EXPECT_EQ(LeggiFile(cartella.File("out.xde")), CriptaRecord("abc\r\n"));
+    for (const char *nome : {"out.xde.tmp", "out.xde.tmp1", "out.xde~"})
+        EXPECT_EQ(LeggiFile(cartella.File(nome)), std::string("lavoro di ") + nome) << nome;
 }
 
 TEST(TrovaFile, MatchesNamesWithoutRegardToCase)
