@@ -77,7 +77,8 @@ std::string Win1252DaUtf8(std::string_view testo, bool *perso)
             ++i;
             continue;
         }
-        int lunghezza = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+        // C0, C1 and F5..FF never start a well-formed sequence.
+        int lunghezza = b > 0xF4 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
         if (lunghezza == 0 || i + static_cast<std::size_t>(lunghezza) > testo.size()) {
             sostituisci();
             ++i;
@@ -93,6 +94,11 @@ std::string Win1252DaUtf8(std::string_view testo, bool *perso)
             }
             c = (c << 6) | (cont & 0x3F);
         }
+        // An overlong form, a surrogate half or a value past the last code point is as
+        // malformed as a broken sequence: it must not pass for the character it spells.
+        static constexpr char32_t Minimo[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < Minimo[lunghezza] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            valido = false;
         if (!valido) {
             sostituisci();
             ++i;
