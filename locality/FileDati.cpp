@@ -60,6 +60,21 @@ File Apri(const std::string &percorso, const char *modo)
     return File(std::fopen(percorso.c_str(), modo));
 }
 
+// The file that a write to `percorso` really changes: a symbolic link is followed, so that
+// the link stays a link and the file it names receives the new content.
+fs::path FileReale(const std::string &percorso)
+{
+    fs::path p(percorso);
+    std::error_code ec;
+    for (int i = 0; i < 40 && fs::is_symlink(p, ec); ++i) {
+        const fs::path verso = fs::read_symlink(p, ec);
+        if (ec)
+            break;
+        p = verso.is_absolute() ? verso : p.parent_path() / verso;
+    }
+    return p;
+}
+
 // A new temporary file beside `destinazione`, named into `nome`. The name is one that did
 // not exist before, so that no file of the user's is overwritten or removed on the way.
 File CreaTemporaneo(const std::string &destinazione, std::string &nome)
@@ -155,10 +170,23 @@ EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazi
     if (!in)
         return Errore(sorgente, errno);
 
+    // Only a plain file is rewritten (through a temporary copy renamed over it); a
+    // directory, device or pipe of that name is left as it is.
+    const fs::path reale = FileReale(destinazione);
+    std::error_code ec;
+    const fs::file_status stato = fs::status(reale, ec);
+    if (fs::is_directory(stato))
+        return Errore(destinazione, EISDIR, true);
+    if (fs::exists(stato) && !fs::is_regular_file(stato))
+        return ErroreFile{destinazione, "il percorso non indica un file ordinario", true};
+
     std::string temporaneo;
-    File out = CreaTemporaneo(destinazione, temporaneo);
+    File out = CreaTemporaneo(reale.string(), temporaneo);
     if (!out)
         return Errore(destinazione, errno, true);
+    // A file that is replaced keeps its permissions.
+    if (fs::exists(stato))
+        fs::permissions(temporaneo, stato.permissions(), ec);
 
     std::vector<char> buffer(blocco);
     auto fallito = [&](ErroreFile e) -> EsitoFile {
@@ -184,8 +212,7 @@ EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazi
         return fallito(Errore(destinazione, errno ? errno : EIO, true));
     if (std::fclose(out.release()) != 0)
         return fallito(Errore(destinazione, errno ? errno : EIO, true));
-    std::error_code ec;
-    fs::rename(temporaneo, destinazione, ec);
+    fs::rename(temporaneo, reale, ec);
     if (ec) {
         const int errore = ec.value();
         fs::remove(temporaneo, ec);

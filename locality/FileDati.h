@@ -57,6 +57,6 @@ enum class Direzione { Cripta, Decripta };
 // or decrypted with the key position running from 0 to `blocco` - 1 and written to the
 // target. A missing source fails before the target is touched; the target is written to
 // a temporary file beside it and renamed only once whole, so a failure never leaves a
-// half-written target.
+// half-written target. A link as target is followed; a directory, device or pipe is refused.
 EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazione,
                        std::size_t blocco, Direzione direzione);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string Cifrato(const std::vector<std::string> &records)
@@ -241,6 +243,34 @@ TEST(ConvertiFile, AFileBesideTheTargetIsNeitherOverwrittenNorRemoved)
     EXPECT_EQ(LeggiFile(cartella.File("out.xde")), CriptaRecord("abc\r\n"));
     for (const char *nome : {"out.xde.tmp", "out.xde.tmp1", "out.xde~"})
         EXPECT_EQ(LeggiFile(cartella.File(nome)), std::string("lavoro di ") + nome) << nome;
+}
+
+TEST(ConvertiFile, ALinkedTargetStaysALinkAndItsFileReceivesTheContent)
+{
+    CartellaTemporanea cartella;
+    ScriviFile(cartella.File("in.txt"), "abc\r\n");
+    std::filesystem::create_directory(cartella.File("dati"));
+    ScriviFile(cartella.File("dati/vero.xde"), "vecchio");
+    std::filesystem::create_symlink("dati/vero.xde", cartella.File("collegamento.xde"));
+    ASSERT_FALSE(ConvertiFile(cartella.File("in.txt"), cartella.File("collegamento.xde"), 5,
+                              Direzione::Cripta));
+    EXPECT_TRUE(std::filesystem::is_symlink(cartella.File("collegamento.xde")));
+    EXPECT_EQ(LeggiFile(cartella.File("dati/vero.xde")), CriptaRecord("abc\r\n"));
+}
+
+TEST(ConvertiFile, ATargetThatIsNoPlainFileIsLeftAlone)
+{
+    CartellaTemporanea cartella;
+    ScriviFile(cartella.File("in.txt"), "abc\r\n");
+    ASSERT_EQ(mkfifo(cartella.File("coda").c_str(), 0600), 0);
+    const auto errore =
+        ConvertiFile(cartella.File("in.txt"), cartella.File("coda"), 5, Direzione::Cripta);
+    ASSERT_TRUE(errore.has_value());
+    EXPECT_TRUE(errore->scrittura);
+    EXPECT_EQ(errore->file, cartella.File("coda"));
+    EXPECT_EQ(errore->motivo, "il percorso non indica un file ordinario");
+    EXPECT_TRUE(std::filesystem::is_fifo(cartella.File("coda")));
+    EXPECT_FALSE(std::filesystem::exists(cartella.File("coda.tmp")));
 }
 
 TEST(TrovaFile, MatchesNamesWithoutRegardToCase)
