@@ -1,6 +1,7 @@
 #include "Argomenti.h"
 
 #include <string_view>
+#include <utility>
 
 const char *const TestoUso =
     "uso: velmora-cli [--data CARTELLA] COMANDO [ARGOMENTI] [--json]\n"
@@ -20,6 +21,16 @@ LetturaArgomenti LeggiArgomenti(int argc, char **argv)
 {
     LetturaArgomenti lettura;
     Argomenti &a = lettura.argomenti;
+    // A malformed line still honours a --json anywhere before "--", so that the usage error
+    // too comes as JSON.
+    auto sbagliata = [&](std::string errore) {
+        lettura.errore = std::move(errore);
+        for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+            if (std::string_view(argv[i]) == "--json")
+                a.json = true;
+        }
+        return lettura;
+    };
     bool soloPosizionali = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -41,29 +52,30 @@ LetturaArgomenti LeggiArgomenti(int argc, char **argv)
             if (const auto uguale = nome.find('='); uguale != std::string::npos) {
                 valore = nome.substr(uguale + 1);
                 nome.resize(uguale);
-            } else if (i + 1 < argc) {
+            } else if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
                 valore = argv[++i];
             } else {
-                lettura.errore = "manca il valore di --" + nome;
-                return lettura;
+                // No value follows: the next argument is an option of its own.
+                return sbagliata("manca il valore di --" + nome);
             }
             if (nome == "data") {
                 a.cartellaDati = valore;
             } else if (a.comando.empty()) {
-                lettura.errore = "opzione --" + nome + " prima del comando";
-                return lettura;
+                return sbagliata("opzione --" + nome + " prima del comando");
             } else if (!a.opzioni.emplace(nome, valore).second) {
-                lettura.errore = "opzione --" + nome + " ripetuta";
-                return lettura;
+                return sbagliata("opzione --" + nome + " ripetuta");
             }
             continue;
         }
-        if (a.comando.empty())
+        if (a.comando.empty()) {
+            // The first plain argument is the command, even when it is empty.
+            if (arg.empty())
+                return sbagliata("comando vuoto");
             a.comando = arg;
-        else
+        } else
             a.posizionali.emplace_back(arg);
     }
     if (a.comando.empty() && !a.aiuto)
-        lettura.errore = "manca il comando";
+        return sbagliata("manca il comando");
     return lettura;
 }

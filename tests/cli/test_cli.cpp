@@ -543,11 +543,24 @@ TEST_F(Cli, UsageErrorsAreExitTwo)
         {"batch", "--json"},
         {"calcola", "--colore", "blu"},
         {"piva"},
+        {"", "controlla", "BNCLCU90E42A000R"}, // an empty command is no command
     };
     for (const auto &argomenti : casi) {
         const Risultato r = Cli_(argomenti);
         EXPECT_EQ(r.uscita, 2) << testing::PrintToString(argomenti);
         EXPECT_NE(r.err.find("uso: velmora-cli"), std::string::npos);
+    }
+    // A --json later on the line still asks for the answer as JSON.
+    const std::vector<std::vector<std::string>> json = {
+        {"", "--json"},
+        {"--nome", "Lucia", "calcola", "--json"},
+        {"controlla", "--provincia", "--json"},
+        {"calcola", "--nome", "A", "--nome", "B", "--json"},
+    };
+    for (const auto &argomenti : json) {
+        const Risultato r = Cli_(argomenti);
+        EXPECT_EQ(r.uscita, 2) << testing::PrintToString(argomenti);
+        EXPECT_EQ(r.out.rfind("{\"errore\": \"", 0), 0u) << testing::PrintToString(argomenti);
     }
     const Risultato r = Esegui(PercorsoCli(), {"--help"});
     EXPECT_EQ(r.uscita, 0);
