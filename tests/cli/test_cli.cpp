@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The fixture data (tests/data/cli): twelve municipalities, among them ABBADIA (AB, A000),
@@ -518,6 +520,35 @@ TEST_F(Cli, CriptaAndDecriptaRoundTrip)
                    {"cripta", lavoro.File("chiaro.txt"), lavoro.File("y.xde"), blocco});
         EXPECT_EQ(r.uscita, 2) << blocco;
     }
+}
+
+TEST_F(Cli, CriptaOntoATargetItCannotWriteIsExitTwo)
+{
+    Cartella lavoro;
+    ScriviTutto(lavoro.File("chiaro.txt"), "VALLE\r\n");
+    std::filesystem::create_directory(lavoro.File("cartella"));
+    ASSERT_EQ(mkfifo(lavoro.File("coda").c_str(), 0600), 0);
+    struct Caso
+    {
+        std::string destinazione;
+        const char *motivo;
+    };
+    const Caso casi[] = {
+        {lavoro.File("cartella"), "il percorso indica una cartella"},
+        {lavoro.File("manca/x.xde"), "file inesistente"},
+        {lavoro.File("coda"), "il percorso non indica un file ordinario"},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.destinazione);
+        const Risultato r =
+            Esegui(PercorsoCli(), {"cripta", lavoro.File("chiaro.txt"), caso.destinazione, "7"});
+        EXPECT_EQ(r.uscita, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "velmora-cli: Impossibile scrivere il file \"" + caso.destinazione +
+                             "\": " + caso.motivo + "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(lavoro.File("cartella")));
+    EXPECT_TRUE(std::filesystem::is_fifo(lavoro.File("coda")));
 }
 
 TEST_F(Cli, OutputThatCannotBeWrittenIsNoSuccess)
