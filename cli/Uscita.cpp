@@ -53,7 +53,7 @@ int Errore(const Argomenti &argomenti, std::string_view utf8, int codice)
     riga += '\n';
     StampaErrore(riga);
     if (argomenti.json)
-        Stampa(OggettoJson().Testo("errore", Win1252DaUtf8(utf8)).Testo());
+        Stampa(OggettoJson().TestoUtf8("errore", utf8).Testo());
     return codice;
 }
 
@@ -95,6 +95,13 @@ OggettoJson &OggettoJson::Testo(std::string_view chiave, std::string_view win125
 {
     Chiave(chiave);
     AggiungiStringa(m_testo, Utf8(win1252));
+    return *this;
+}
+
+OggettoJson &OggettoJson::TestoUtf8(std::string_view chiave, std::string_view utf8)
+{
+    Chiave(chiave);
+    AggiungiStringa(m_testo, Utf8Pulito(utf8));
     return *this;
 }
 
@@ -148,6 +155,6 @@ int ErroreUso(const Argomenti &argomenti, std::string_view problema)
 {
     StampaErrore("velmora-cli: " + std::string(problema) + '\n' + TestoUso);
     if (argomenti.json)
-        Stampa(OggettoJson().Testo("errore", Win1252DaUtf8(problema)).Testo());
+        Stampa(OggettoJson().TestoUtf8("errore", problema).Testo());
     return UscitaErrore;
 }

@@ -36,6 +36,8 @@ class OggettoJson
 {
 public:
     OggettoJson &Testo(std::string_view chiave, std::string_view win1252);
+    // A text that is UTF-8 already (paths, arguments); malformed bytes become "?".
+    OggettoJson &TestoUtf8(std::string_view chiave, std::string_view utf8);
     OggettoJson &Booleano(std::string_view chiave, bool valore);
     OggettoJson &Intero(std::string_view chiave, long long valore);
     OggettoJson &Elenco(std::string_view chiave, const std::vector<std::string> &win1252);

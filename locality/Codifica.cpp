@@ -60,56 +60,74 @@ std::string Utf8DaWin1252(std::string_view testo)
     return out;
 }
 
+namespace {
+
+// The character whose well-formed UTF-8 sequence starts at `testo[i]`, and the length of
+// that sequence; length 0 when no well-formed sequence starts there.
+int DecodificaUtf8(std::string_view testo, std::size_t i, char32_t &c)
+{
+    const auto b = static_cast<unsigned char>(testo[i]);
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    // C0, C1 and F5..FF never start a well-formed sequence.
+    const int lunghezza = b > 0xF4 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (lunghezza == 0 || i + static_cast<std::size_t>(lunghezza) > testo.size())
+        return 0;
+    c = b & (0x7F >> lunghezza);
+    for (int k = 1; k < lunghezza; ++k) {
+        const auto cont = static_cast<unsigned char>(testo[i + static_cast<std::size_t>(k)]);
+        if ((cont & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (cont & 0x3F);
+    }
+    // An overlong form, a surrogate half or a value past the last code point is as
+    // malformed as a broken sequence: it must not pass for the character it spells.
+    static constexpr char32_t Minimo[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < Minimo[lunghezza] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        return 0;
+    return lunghezza;
+}
+
+} // namespace
+
 std::string Win1252DaUtf8(std::string_view testo, bool *perso)
 {
     std::string out;
     out.reserve(testo.size());
     std::size_t i = 0;
-    auto sostituisci = [&] {
-        out += '?';
-        if (perso)
-            *perso = true;
-    };
     while (i < testo.size()) {
-        const auto b = static_cast<unsigned char>(testo[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        // C0, C1 and F5..FF never start a well-formed sequence.
-        int lunghezza = b > 0xF4 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-        if (lunghezza == 0 || i + static_cast<std::size_t>(lunghezza) > testo.size()) {
-            sostituisci();
-            ++i;
-            continue;
-        }
-        char32_t c = b & (0x7F >> lunghezza);
-        bool valido = true;
-        for (int k = 1; k < lunghezza; ++k) {
-            const auto cont = static_cast<unsigned char>(testo[i + static_cast<std::size_t>(k)]);
-            if ((cont & 0xC0) != 0x80) {
-                valido = false;
-                break;
-            }
-            c = (c << 6) | (cont & 0x3F);
-        }
-        // An overlong form, a surrogate half or a value past the last code point is as
-        // malformed as a broken sequence: it must not pass for the character it spells.
-        static constexpr char32_t Minimo[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < Minimo[lunghezza] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            valido = false;
-        if (!valido) {
-            sostituisci();
-            ++i;
-            continue;
-        }
-        i += static_cast<std::size_t>(lunghezza);
-        const int byte = Byte1252(c);
-        if (byte < 0)
-            sostituisci();
-        else
+        char32_t c = 0;
+        const int lunghezza = DecodificaUtf8(testo, i, c);
+        const int byte = lunghezza > 0 ? Byte1252(c) : -1;
+        i += lunghezza > 0 ? static_cast<std::size_t>(lunghezza) : 1;
+        if (byte >= 0) {
             out += static_cast<char>(byte);
+        } else {
+            out += '?';
+            if (perso)
+                *perso = true;
+        }
+    }
+    return out;
+}
+
+std::string Utf8Pulito(std::string_view testo)
+{
+    std::string out;
+    out.reserve(testo.size());
+    std::size_t i = 0;
+    while (i < testo.size()) {
+        char32_t c = 0;
+        const int lunghezza = DecodificaUtf8(testo, i, c);
+        if (lunghezza > 0) {
+            out.append(testo.substr(i, static_cast<std::size_t>(lunghezza)));
+            i += static_cast<std::size_t>(lunghezza);
+        } else {
+            out += '?';
+            ++i;
+        }
     }
     return out;
 }

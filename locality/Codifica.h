@@ -14,6 +14,10 @@ std::string Utf8DaWin1252(std::string_view testo);
 // becomes "?" and sets `perso` when it is given.
 std::string Win1252DaUtf8(std::string_view testo, bool *perso = nullptr);
 
+// UTF-8 text that came from outside (a path, an argument) made safe to print as UTF-8:
+// well-formed sequences pass unchanged, every other byte becomes "?".
+std::string Utf8Pulito(std::string_view testo);
+
 // Upper case as the entry fields force it: a-z and the accented small letters of
 // Windows-1252 become their capitals.
 std::string MaiuscoloWin1252(std::string_view testo);

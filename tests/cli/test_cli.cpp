@@ -462,6 +462,19 @@ TEST_F(Cli, MissingDataFileIsExitTwoNamingTheFile)
     EXPECT_NE(r.out.find("WxDllclt0.xde"), std::string::npos);
 }
 
+TEST_F(Cli, JsonNamesAMissingFileWithItsWholeUtf8Path)
+{
+    Cartella base;
+    const std::string cartella = base.File("d\xC3\xA0ti \xE6\x95\xB0\xE6\x8D\xAE"); // "dàti 数据"
+    std::filesystem::create_directory(cartella);
+    const Risultato r =
+        Esegui(PercorsoCli(), {"--data", cartella, "--json", "controlla", "BNCLCU90E42A000R"});
+    EXPECT_EQ(r.uscita, 2);
+    const std::string messaggio =
+        "velmora-cli: Impossibile leggere il file \\\"" + cartella + "/WxDllclt0.xde\\\": file inesistente";
+    EXPECT_EQ(r.out, "{\"errore\": \"" + messaggio + "\"}\n");
+}
+
 TEST_F(Cli, MissingHistoryOrAggregationFileIsNamed)
 {
     Cartella dati;

@@ -92,3 +92,18 @@ TEST(Codifica, UpperCaseAsTheEntryFieldsForceIt)
         EXPECT_EQ(MaiuscoloWin1252(caso.testo), caso.maiuscolo);
     }
 }
+
+TEST(Codifica, OutsideUtf8KeepsEveryWellFormedCharacter)
+{
+    const CasoMalformato casi[] = {
+        {"ascii", "/tmp/dati", "/tmp/dati"},
+        {"outside_1252", "/tmp/\xE6\x95\xB0\xE6\x8D\xAE/\xC5\x82", "/tmp/\xE6\x95\xB0\xE6\x8D\xAE/\xC5\x82"},
+        {"four_bytes", "\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82"},
+        {"invalid_bytes", "a\xFF" "b\xC3", "a?b?"},
+        {"overlong", "\xC1\x81", "??"},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(Utf8Pulito(caso.utf8), caso.win1252);
+    }
+}
