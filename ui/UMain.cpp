@@ -467,6 +467,9 @@ void TfrmMain::CreaControlli()
     setTabOrder(stgLCLT, edmDataNascita);
     setTabOrder(edmDataNascita, btnCalcola);
 
+    // The stamp of an invalid code lies over the card and every field on it.
+    imgNonValido->raise();
+
     m_client->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

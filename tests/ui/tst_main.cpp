@@ -478,6 +478,18 @@ private slots:
         QCOMPARE(!Controllo<QToolButton>(&w, "spbValido")->isHidden(), valido);
         QCOMPARE(!Controllo<QToolButton>(&w, "spbNonValido")->isHidden(), !valido);
         QCOMPARE(!Controllo<QLabel>(&w, "imgNonValido")->isHidden(), !valido);
+        if (!valido) {
+            // The stamp lies over the card and over every visible field on it.
+            auto *timbro = Controllo<QLabel>(&w, "imgNonValido");
+            const QObjectList fratelli = timbro->parentWidget()->children();
+            for (QObject *o : fratelli) {
+                auto *altro = qobject_cast<QWidget *>(o);
+                if (altro && altro != timbro && !altro->isHidden() &&
+                    altro->geometry().intersects(timbro->geometry()))
+                    QVERIFY2(fratelli.indexOf(o) < fratelli.indexOf(timbro),
+                             qPrintable(altro->objectName()));
+            }
+        }
         QCOMPARE(Controllo<QToolButton>(&w, "spbStampaCF")->isEnabled(), valido);
         QCOMPARE(w.DettagliDisponibili(), dettagli);
         QCOMPARE(Controllo<QToolButton>(&w, "spbDettagli")->isEnabled(), dettagli);
