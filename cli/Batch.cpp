@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Analisi.h"
+#include "Codifica.h"
 #include "Dati.h"
 #include "TabellaLocalita.h"
 #include "Uscita.h"
@@ -29,19 +30,36 @@ constexpr std::size_t CapacitaUscita = std::size_t{1} << 17;
 constexpr std::size_t CopiaFissa = 32;
 
 // Upper case of plain ASCII letters into `verso`; the bits of all bytes or-ed together, so
-// that a byte above 0x7F shows. With `Fisso` the length is known when compiling: the
-// common sixteen-character line then takes a single vector step.
-template <std::size_t Fisso> unsigned char Maiuscolo(const char *testo, char *verso, std::size_t n)
+// that a byte above 0x7F shows, and whether a tab was seen. With `Fisso` the length is known
+// when compiling: the common sixteen-character line then takes a single vector step.
+template <std::size_t Fisso>
+unsigned char Maiuscolo(const char *testo, char *verso, std::size_t n, bool &tab)
 {
     if constexpr (Fisso != 0)
         n = Fisso;
     unsigned char alto = 0;
+    unsigned char tabulazioni = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(testo[i]);
         alto |= c;
+        tabulazioni |= static_cast<unsigned char>(c == '\t');
         verso[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
     }
+    tab = tabulazioni != 0;
     return alto;
+}
+
+// The echo of a line that holds a tab or a byte above 0x7F: a tab would split the echo into
+// columns of its own, so it becomes a blank; a byte that is no UTF-8 becomes "?", so that
+// every answer line is UTF-8.
+std::string Eco(std::string_view testo)
+{
+    std::string eco = Utf8Pulito(testo);
+    for (char &c : eco) {
+        if (c == '\t')
+            c = ' ';
+    }
+    return eco;
 }
 
 // The first line feed from `testo` on; there must be one. Eight bytes are examined at a
@@ -220,8 +238,9 @@ void Batch::Riga(const char *testo, std::size_t n)
     // The code field forces upper case; plain ASCII is converted here, anything else goes
     // through the conversion of the other commands.
     char *const maiuscolo = m_maiuscolo.get();
-    const unsigned char alto =
-        n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16) : Maiuscolo<0>(testo, maiuscolo, n);
+    bool tab = false;
+    const unsigned char alto = n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16, tab)
+                                       : Maiuscolo<0>(testo, maiuscolo, n, tab);
     const EsitoRapido esito = alto < 0x80 ? m_analizzatore.Verifica({maiuscolo, n})
                                           : m_analizzatore.Verifica(CampoMaiuscolo({testo, n}));
     // The answer is written one line late, so that the place name it copies from the
@@ -230,7 +249,10 @@ void Batch::Riga(const char *testo, std::size_t n)
     RispostaSospesa();
     // The code as read. A line of a code's length is copied in one fixed step: the input
     // buffer has room past its data and the output buffer a margin for every line.
-    if (n <= CopiaFissa && m_pieno + MargineRiga <= CapacitaUscita) {
+    if (alto >= 0x80 || tab) {
+        const std::string eco = Eco({testo, n});
+        Aggiungi(eco.data(), eco.size());
+    } else if (n <= CopiaFissa && m_pieno + MargineRiga <= CapacitaUscita) {
         std::memcpy(m_uscita.get() + m_pieno, testo, CopiaFissa);
         m_pieno += n;
     } else {
@@ -270,7 +292,8 @@ void Batch::ContinuaLunga(const char *testo, std::size_t n, bool finale)
     } else if (finale) {
         m_crSospeso = false;
     }
-    Aggiungi(testo, n);
+    const std::string eco = Eco({testo, n});
+    Aggiungi(eco.data(), eco.size());
     Classifica(testo, n);
 }
 

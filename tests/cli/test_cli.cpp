@@ -431,6 +431,30 @@ TEST_F(Cli, BatchKeepsLinesWholeAcrossReadBoundaries)
                                             "caratteri e non deve contenere spazi.");
 }
 
+TEST_F(Cli, BatchEchoKeepsTheColumnsAndTheOutputUtf8)
+{
+    // A tab read in a line would shift every column after the echo (a consumer would read
+    // the "1" typed in the line as the verdict): it is echoed as a blank. A byte that is no
+    // UTF-8 is echoed as "?", as the check itself reads it.
+    const std::string lunga = std::string(200000, 'A') + "\t1\t\xFF";
+    const std::string ingresso = "BNCLCU90E42A000R\t1\tF\n"
+                                 "BNCLCU90E42A00\xFFR\n"
+                                 "BNCLCU90E42A000\xC3\x92\n" +
+                                 lunga + "\n";
+    const Risultato r = Cli_({"batch"}, ingresso);
+    EXPECT_EQ(r.uscita, 0);
+    const std::string lunghezza = "\t0\t\t\t\t\tIl codice fiscale deve essere di 16 caratteri e "
+                                  "non deve contenere spazi.";
+    const std::string caratteri = "\t0\t\t\t\t\tSono ammessi solo i  caratteri da 0 a 9 e  da A a Z";
+    const std::vector<std::string> attese = {
+        "BNCLCU90E42A000R 1 F" + lunghezza,
+        "BNCLCU90E42A00?R" + caratteri,
+        "BNCLCU90E42A000\xC3\x92" + caratteri,
+        std::string(200000, 'A') + " 1 ?" + lunghezza,
+    };
+    EXPECT_EQ(Righe(r.out), attese);
+}
+
 TEST_F(Cli, BatchOfNothingWritesNothing)
 {
     const Risultato r = Cli_({"batch"});
