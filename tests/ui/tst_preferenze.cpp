@@ -16,6 +16,7 @@
 #include "Tesserino.h"
 #include "UDialog.h"
 #include "UPreferenze.h"
+#include "tesserino_di_prova.h"
 
 namespace {
 
@@ -23,19 +24,6 @@ const QString TestoBianco = QStringLiteral("\n\n     Il colore bianco non è con
 const QString TestoTroppoLargo =
     QStringLiteral("\n  Il Testo inserito non può essere accettato\n"
                    "  perchè fuoriesce dalla superfice del Tesserino.");
-
-DatiTesserino DatiRossi()
-{
-    DatiTesserino d;
-    d.codice = QStringLiteral("RSS MRA 80A01 H501U");
-    d.cognome = QStringLiteral("ROSSI");
-    d.nome = QStringLiteral("MARIA");
-    d.sesso = QStringLiteral("F");
-    d.luogo = QStringLiteral("ROMA");
-    d.provincia = QStringLiteral("RM");
-    d.dataNascita = QStringLiteral("01/01/1980");
-    return d;
-}
 
 ImpostazioniInMemoria Iniziali()
 {
@@ -56,27 +44,6 @@ QColor ColorePannello(const QFrame *pannello)
 QColor ColoreCampo(const QLineEdit *campo)
 {
     return campo->palette().color(QPalette::Text);
-}
-
-// A text exactly `larghezza` pixels wide in the user-text font.
-QString TestoLargo(int larghezza, const MetricheTestoUtente &metriche)
-{
-    const QString lettere = QStringLiteral("Morl");
-    QString testo;
-    while (LarghezzaTestoUtente(testo, metriche) < larghezza) {
-        bool aggiunto = false;
-        for (QChar c : lettere) {
-            const int nuova = LarghezzaTestoUtente(testo + c, metriche);
-            if (nuova == larghezza || nuova <= larghezza - 2) {
-                testo += c;
-                aggiunto = true;
-                break;
-            }
-        }
-        if (!aggiunto)
-            return QString();
-    }
-    return testo;
 }
 
 } // namespace

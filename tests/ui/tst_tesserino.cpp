@@ -8,21 +8,9 @@
 #include <QPainter>
 
 #include "Tesserino.h"
+#include "tesserino_di_prova.h"
 
 namespace {
-
-DatiTesserino DatiRossi()
-{
-    DatiTesserino d;
-    d.codice = QStringLiteral("RSS MRA 80A01 H501U");
-    d.cognome = QStringLiteral("ROSSI");
-    d.nome = QStringLiteral("MARIA");
-    d.sesso = QStringLiteral("F");
-    d.luogo = QStringLiteral("ROMA");
-    d.provincia = QStringLiteral("RM");
-    d.dataNascita = QStringLiteral("01/01/1980");
-    return d;
-}
 
 // Long values that fill most of each run.
 DatiTesserino DatiLunghi()
@@ -108,28 +96,6 @@ int PixelDiColore(const QImage &img, const QRect &zona, const QColor &colore)
 int UltimaColonnaDiversa(const QImage &img, const QImage &vuoto)
 {
     return Differenza(img, vuoto).isEmpty() ? -1 : Differenza(img, vuoto).right();
-}
-
-// A text of `larghezza` pixels exactly in the user-text font, built from wide and narrow
-// letters (never leaving a remainder narrower than the narrowest letter).
-QString TestoLargo(int larghezza, const MetricheTestoUtente &metriche)
-{
-    const QString lettere = QStringLiteral("Morl");
-    QString testo;
-    while (LarghezzaTestoUtente(testo, metriche) < larghezza) {
-        bool aggiunto = false;
-        for (QChar c : lettere) {
-            const int nuova = LarghezzaTestoUtente(testo + c, metriche);
-            if (nuova == larghezza || nuova <= larghezza - 2) {
-                testo += c;
-                aggiunto = true;
-                break;
-            }
-        }
-        if (!aggiunto)
-            return QString();
-    }
-    return testo;
 }
 
 } // namespace
