@@ -513,28 +513,29 @@ QImage Splash()
     Scritta(p, QRectF(16, 216, 290, 14), QStringLiteral("e della Partita I.V.A."), 11, false, Verde,
             Qt::AlignLeft | Qt::AlignVCenter);
 
-    // The miniature of the card, on the right, tilted a little.
+    // The miniature of the card, top right, drawn so that its year-of-issue spot lies at
+    // (209, 65), where the splash window writes the current year, and the "...Loading" label
+    // at (266, 74) stays clear below it.
     p.save();
-    p.translate(236, 130);
-    p.rotate(-6);
-    const QRectF carta(-72, -46, 144, 92);
+    p.translate(200, 2);
+    const QRectF carta(0.5, 0.5, 114, 70);
     p.setPen(QPen(QColor(120, 120, 120), 1));
     p.setBrush(Qt::white);
-    p.drawRoundedRect(carta, 6, 6);
+    p.drawRoundedRect(carta, 5, 5);
     p.setPen(Qt::NoPen);
     p.setBrush(Verde);
-    p.drawRect(QRectF(-71, -42, 142, 36));
-    Scritta(p, QRectF(-50, -40, 118, 14), QStringLiteral("REPUBBLICA ITALIANA"), 8, true,
+    p.drawRect(QRectF(3, 3, 109, 26));
+    Scritta(p, QRectF(22, 4, 88, 12), QStringLiteral("REPUBBLICA ITALIANA"), 7, true,
             Qt::white);
-    Scritta(p, QRectF(-50, -27, 118, 14), QStringLiteral("MINISTERO DELLE FINANZE"), 7, true,
+    Scritta(p, QRectF(22, 15, 88, 12), QStringLiteral("MINISTERO DELLE FINANZE"), 5, true,
             Qt::white);
     p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(-66, -37, 14, 14));
-    for (int riga = 0; riga < 5; ++riga) {
+    p.drawEllipse(QRectF(6, 7, 13, 13));
+    for (int riga = 0; riga < 4; ++riga) {
         p.setBrush(VerdeChiaro);
-        p.drawRect(QRectF(-66, 2 + riga * 8, 18, 3));
+        p.drawRect(QRectF(6, 33 + riga * 7, 12, 2.5));
         p.setBrush(QColor(60, 60, 60));
-        p.drawRect(QRectF(-44, 1.5 + riga * 8, 60 + (riga % 2) * 20, 4));
+        p.drawRect(QRectF(22, 32.5 + riga * 7, 48 + (riga % 2) * 20, 3.5));
     }
     p.restore();
     return immagine;
