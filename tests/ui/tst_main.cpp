@@ -47,6 +47,13 @@ QString CodiceDifferenziato()
     return QString::fromStdString(corpo + CarattereDiControllo(corpo));
 }
 
+// Computes the code of ROSSI MARIO, born in ROMA on 01/01/1980, from the typed fields.
+void CalcolaRossi(TfrmMain &w)
+{
+    DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
+    Controllo<QPushButton>(&w, "btnCalcola")->click();
+}
+
 } // namespace
 
 class TestMain : public QObject
@@ -561,8 +568,7 @@ private slots:
     {
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
-        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        CalcolaRossi(w);
         QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::RisultatoCalcolo);
         Controllo<QPushButton>(&w, "btnContinuaCalc")->click();
 
@@ -794,8 +800,7 @@ private slots:
     {
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
-        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        CalcolaRossi(w);
         bool risposto = false;
         QTimer::singleShot(0, [&] {
             auto *preferenze = qobject_cast<TfrmPreferenze *>(QApplication::activeModalWidget());
@@ -843,8 +848,7 @@ private slots:
         m_w = m_ambiente->Finestra();
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
-        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        CalcolaRossi(w);
         Controllo<QToolButton>(&w, "spbCopia")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("RSSMRA80A01H501U\r\n"));
         QCOMPARE(registro.messaggi.size(), messaggio ? 1 : 0);
@@ -873,8 +877,7 @@ private slots:
     {
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
-        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        CalcolaRossi(w);
         Controllo<QAction>(&w, "popCopiaImmagine")->trigger();
         const QImage immagine = QGuiApplication::clipboard()->image();
         QCOMPARE(immagine.size(), QSize(LarghezzaTesserino, AltezzaTesserino));
@@ -912,8 +915,7 @@ private slots:
         m_w = m_ambiente->Finestra();
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
-        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        CalcolaRossi(w);
         DatiInpBox chiesto;
         ImpostaRispostaInpBox([&](const DatiInpBox &dati) {
             chiesto = dati;
