@@ -54,6 +54,14 @@ void CalcolaRossi(TfrmMain &w)
     Controllo<QPushButton>(&w, "btnCalcola")->click();
 }
 
+// Starts a check from the menu, types `codice` and presses Controlla.
+void ControllaDalMenu(TfrmMain &w, const QString &codice)
+{
+    Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+    QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), codice);
+    Controllo<QPushButton>(&w, "btnControlla")->click();
+}
+
 } // namespace
 
 class TestMain : public QObject
@@ -553,9 +561,7 @@ private slots:
         QFETCH(QString, messaggio);
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
-        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), digitato);
-        Controllo<QPushButton>(&w, "btnControlla")->click();
+        ControllaDalMenu(w, digitato);
         QCOMPARE(registro.messaggi.size(), 1);
         QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Eccezione);
         QCOMPARE(registro.messaggi[0].testo, messaggio);
@@ -613,9 +619,7 @@ private slots:
     {
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
-        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "BNCLCU90E42A000X");
-        Controllo<QPushButton>(&w, "btnControlla")->click();
+        ControllaDalMenu(w, QStringLiteral("BNCLCU90E42A000X"));
         Controllo<QPushButton>(&w, "btnContinuaCont")->click();
 
         QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Controllo);
@@ -633,9 +637,7 @@ private slots:
     {
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
-        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "BNCLCU90E42A000X");
-        Controllo<QPushButton>(&w, "btnControlla")->click();
+        ControllaDalMenu(w, QStringLiteral("BNCLCU90E42A000X"));
         QVERIFY(!Controllo<QLabel>(&w, "imgNonValido")->isHidden());
         Controllo<QAction>(&w, "popCalcolaCF")->trigger();
 
@@ -959,9 +961,7 @@ private slots:
     {
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
-        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "BNCLCU90E42A000X");
-        Controllo<QPushButton>(&w, "btnControlla")->click();
+        ControllaDalMenu(w, QStringLiteral("BNCLCU90E42A000X"));
         Controllo<QToolButton>(&w, "spbNonValido")->click();
         QCOMPARE(registro.messaggi.size(), 1);
         QCOMPARE(registro.messaggi[0].titolo, QStringLiteral("Velmora - Avviso"));
