@@ -62,6 +62,20 @@ void ControllaDalMenu(TfrmMain &w, const QString &codice)
     Controllo<QPushButton>(&w, "btnControlla")->click();
 }
 
+// An answer to every input box: `ok` and `valore` as if typed and confirmed; what the box
+// was asked goes to `chiesto` when given.
+RispostaInpBox RispostaFissa(bool ok, const QString &valore, DatiInpBox *chiesto = nullptr)
+{
+    return [=](const DatiInpBox &dati) {
+        if (chiesto)
+            *chiesto = dati;
+        DatiInpBox risposta = dati;
+        risposta.ok = ok;
+        risposta.valore = valore;
+        return risposta;
+    };
+}
+
 } // namespace
 
 class TestMain : public QObject
@@ -735,13 +749,7 @@ private slots:
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
         DatiInpBox chiesto;
-        ImpostaRispostaInpBox([&](const DatiInpBox &dati) {
-            chiesto = dati;
-            DatiInpBox risposta = dati;
-            risposta.ok = ok;
-            risposta.valore = valore;
-            return risposta;
-        });
+        ImpostaRispostaInpBox(RispostaFissa(ok, valore, &chiesto));
         Controllo<QAction>(&w, "mnuAnnoEmissione")->trigger();
         ImpostaRispostaInpBox({});
 
@@ -784,12 +792,7 @@ private slots:
         QFETCH(QString, stato);
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
-        ImpostaRispostaInpBox([&](const DatiInpBox &dati) {
-            DatiInpBox risposta = dati;
-            risposta.ok = ok;
-            risposta.valore = valore;
-            return risposta;
-        });
+        ImpostaRispostaInpBox(RispostaFissa(ok, valore));
         Controllo<QToolButton>(&w, "spbPartitaIVA")->click();
         ImpostaRispostaInpBox({});
         QCOMPARE(registro.messaggi.isEmpty(), messaggio.isEmpty());
@@ -919,13 +922,7 @@ private slots:
         RegistroMessaggi registro;
         CalcolaRossi(w);
         DatiInpBox chiesto;
-        ImpostaRispostaInpBox([&](const DatiInpBox &dati) {
-            chiesto = dati;
-            DatiInpBox risposta = dati;
-            risposta.ok = ok;
-            risposta.valore = valore;
-            return risposta;
-        });
+        ImpostaRispostaInpBox(RispostaFissa(ok, valore, &chiesto));
         Controllo<QAction>(&w, "mnuStampaCF")->trigger();
         ImpostaRispostaInpBox({});
         QCOMPARE(chiesto.modo, ModoInpBox::Percentuale);
