@@ -239,7 +239,15 @@ void TfrmException::btnHelpExceptClick()
         ApriGuida()(m_helpContext);
 }
 
-TApplicazione::TApplicazione(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplicazione::TApplicazione(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // The windows are designed in Windows fonts; the metric-compatible Liberation fonts
+    // (shipped with the program and installed with it) stand in for them, so that texts
+    // and fields keep their designed sizes on every machine.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+}
 
 bool TApplicazione::notify(QObject *destinatario, QEvent *evento)
 {
