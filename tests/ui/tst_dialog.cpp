@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "UDialog.h"
+#include "modale_di_prova.h"
 
 namespace {
 
@@ -178,14 +179,12 @@ private slots:
         QString testoVisto;
         QString tipoVisto;
         bool chiusa = false;
-        QTimer::singleShot(0, [&] {
-            auto *finestra = qobject_cast<TfrmMsgDlg *>(QApplication::activeModalWidget());
-            QVERIFY(finestra);
-            titoloVisto = finestra->windowTitle();
-            testoVisto = finestra->lblMessage->text();
-            tipoVisto = finestra->TipoMostrato();
-            QTest::keyClick(finestra, Qt::Key_Return);
-            chiusa = finestra->isHidden();
+        RispondiAlModale<TfrmMsgDlg>([&](TfrmMsgDlg &finestra) {
+            titoloVisto = finestra.windowTitle();
+            testoVisto = finestra.lblMessage->text();
+            tipoVisto = finestra.TipoMostrato();
+            QTest::keyClick(&finestra, Qt::Key_Return);
+            chiusa = finestra.isHidden();
         });
         MostraMessaggio(QStringLiteral("Velmora - Attenzione"), QStringLiteral("A & B"),
                         QStringLiteral("Allegro"));
@@ -236,15 +235,13 @@ private slots:
         QStringList pulsanti;
         QString titolo;
         QString testo;
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            titolo = box->windowTitle();
-            testo = box->text();
-            QCOMPARE(box->icon(), QMessageBox::Question);
-            for (QAbstractButton *b : box->buttons())
+        RispondiAlModale<QMessageBox>([&](QMessageBox &box) {
+            titolo = box.windowTitle();
+            testo = box.text();
+            QCOMPARE(box.icon(), QMessageBox::Question);
+            for (QAbstractButton *b : box.buttons())
                 pulsanti << b->text();
-            box->button(QMessageBox::No)->click();
+            box.button(QMessageBox::No)->click();
         });
         const auto esito =
             MostraMessageBox(nullptr, QMessageBox::Question, QStringLiteral("Velmora - Archivio"),

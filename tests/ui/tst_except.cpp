@@ -12,6 +12,7 @@
 #include "Eccezioni.h"
 #include "UDialog.h"
 #include "UExcept.h"
+#include "modale_di_prova.h"
 
 namespace prova {
 class EFileNonApribile : public std::runtime_error
@@ -180,12 +181,10 @@ private slots:
     {
         QString titolo;
         QString testo;
-        QTimer::singleShot(0, [&] {
-            auto *finestra = qobject_cast<TfrmException *>(QApplication::activeModalWidget());
-            QVERIFY(finestra);
-            titolo = finestra->windowTitle();
-            testo = finestra->lblMessage->text();
-            QTest::mouseClick(finestra->btnOkExcept, Qt::LeftButton);
+        RispondiAlModale<TfrmException>([&](TfrmException &finestra) {
+            titolo = finestra.windowTitle();
+            testo = finestra.lblMessage->text();
+            QTest::mouseClick(finestra.btnOkExcept, Qt::LeftButton);
         });
         MostraEccezione(EMyException(QStringLiteral("Nessuna stampante installata!")));
         QCOMPARE(titolo, QStringLiteral("Attenzione..."));

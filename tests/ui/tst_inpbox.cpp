@@ -9,6 +9,7 @@
 
 #include "UDialog.h"
 #include "UInpBox.h"
+#include "modale_di_prova.h"
 
 Q_DECLARE_METATYPE(ModoInpBox)
 
@@ -338,13 +339,11 @@ private slots:
     void chiediConExecDigitandoECliccando()
     {
         QString prompt;
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<TfrmInpBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            prompt = box->lblTesto->text();
-            QTest::mouseClick(box->spbInpBoxSu, Qt::LeftButton);
-            QTest::mouseClick(box->spbInpBoxSu, Qt::LeftButton);
-            QTest::mouseClick(box->btnOk, Qt::LeftButton);
+        RispondiAlModale<TfrmInpBox>([&](TfrmInpBox &box) {
+            prompt = box.lblTesto->text();
+            QTest::mouseClick(box.spbInpBoxSu, Qt::LeftButton);
+            QTest::mouseClick(box.spbInpBoxSu, Qt::LeftButton);
+            QTest::mouseClick(box.btnOk, Qt::LeftButton);
         });
         const DatiInpBox esito =
             MostraInpBox(nullptr, DatiInpBoxPerModo(ModoInpBox::Anno, QStringLiteral("2024")));
