@@ -149,6 +149,18 @@ bool SalvaGif(const QImage &sorgente, const QString &percorso)
 
 using Disegno = void (*)(QPainter &);
 
+// A text in Liberation Sans of `pixel` pixels, aligned in `dove`.
+void Scritta(QPainter &p, const QRectF &dove, const QString &testo, int pixel, bool grassetto,
+             const QColor &colore, Qt::Alignment allineamento = Qt::AlignCenter)
+{
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(pixel);
+    f.setBold(grassetto);
+    p.setFont(f);
+    p.setPen(colore);
+    p.drawText(dove, allineamento, testo);
+}
+
 void Pennino(QPainter &p, const QColor &colore, qreal larghezza = 1.5)
 {
     p.setPen(QPen(colore, larghezza, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -269,12 +281,7 @@ void PartitaIVA(QPainter &p)
     Pennino(p, Verde, 1);
     p.setBrush(Qt::white);
     p.drawRect(QRectF(1.5, 2.5, 13, 11));
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(8);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Verde);
-    p.drawText(QRectF(1.5, 2.5, 13, 11), Qt::AlignCenter, QStringLiteral("IVA"));
+    Scritta(p, QRectF(1.5, 2.5, 13, 11), QStringLiteral("IVA"), 8, true, Verde);
 }
 
 void Preferenze(QPainter &p)
@@ -328,12 +335,7 @@ void Help(QPainter &p)
     p.setPen(Qt::NoPen);
     p.setBrush(Blu);
     p.drawEllipse(QRectF(1, 1, 14, 14));
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(12);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
+    Scritta(p, QRectF(1, 1, 14, 14), QStringLiteral("?"), 12, true, Qt::white);
 }
 
 void Tip(QPainter &p)
@@ -469,24 +471,8 @@ QImage Icona()
     p.setBrush(Verde);
     p.drawRoundedRect(QRectF(4, 11, 56, 14), 5, 5);
     p.drawRect(QRectF(4, 18, 56, 7));
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(20);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Blu);
-    p.drawText(QRectF(3, 25, 58, 28), Qt::AlignCenter, QStringLiteral("CF"));
+    Scritta(p, QRectF(3, 25, 58, 28), QStringLiteral("CF"), 20, true, Blu);
     return immagine;
-}
-
-void Scritta(QPainter &p, const QRectF &dove, const QString &testo, int pixel, bool grassetto,
-             const QColor &colore, Qt::Alignment allineamento = Qt::AlignCenter)
-{
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(pixel);
-    f.setBold(grassetto);
-    p.setFont(f);
-    p.setPen(colore);
-    p.drawText(dove, allineamento, testo);
 }
 
 QImage Splash()
