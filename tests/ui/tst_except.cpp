@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include "Eccezioni.h"
 #include "UDialog.h"
 #include "UExcept.h"
+#include "UInpBox.h"
 #include "modale_di_prova.h"
 
 namespace prova {
@@ -175,6 +177,18 @@ private slots:
         QVERIFY(finestra.btnOkExcept->y() > finestra.lblMessage->geometry().bottom());
         QVERIFY(finestra.btnOkExcept->geometry().bottom() < finestra.height());
         ImpostaAltezzaRapporto(0);
+    }
+
+    void fontDelleFinestreAlleMisureDelDisegno()
+    {
+        // Under the program's application object the window fonts keep their designed
+        // sizes: the widest 11-digit VAT number fits its 76-pixel field whole.
+        TfrmInpBox box;
+        box.Imposta(DatiInpBoxPerModo(ModoInpBox::Iva, QStringLiteral("88888888888")));
+        QLineEdit *campo = box.edtTesto;
+        QCOMPARE(campo->width(), 76);
+        QVERIFY2(campo->fontMetrics().horizontalAdvance(campo->text()) <= campo->width() - 8,
+                 qPrintable(campo->font().family()));
     }
 
     void finestraVeraModale()
