@@ -395,11 +395,6 @@ std::string Segnaposto(const char *lettere)
     return testo;
 }
 
-std::string_view Sottotesto(std::string_view testo, std::size_t da, std::size_t quanti)
-{
-    return da < testo.size() ? testo.substr(da, quanti) : std::string_view{};
-}
-
 int CercaRigaTabella(const TabellaComuni &tabella, std::string_view sigla)
 {
     return ScegliRigaSigla(tabella, tabella.CercaPerSigla(sigla));

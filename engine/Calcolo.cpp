@@ -258,23 +258,20 @@ std::string FormaVisualizzata(std::string_view codice)
 {
     std::string testo(codice.substr(0, 3));
     testo += ' ';
-    testo += codice.substr(std::min<std::size_t>(3, codice.size()), 3);
+    testo += Sottotesto(codice, 3, 3);
     testo += ' ';
-    testo += codice.substr(std::min<std::size_t>(6, codice.size()), 5);
+    testo += Sottotesto(codice, 6, 5);
     testo += ' ';
-    testo += codice.substr(std::min<std::size_t>(11, codice.size()), 5);
+    testo += Sottotesto(codice, 11, 5);
     return testo;
 }
 
 std::string CodiceDaVisualizzato(std::string_view visualizzato)
 {
-    auto parte = [&](std::size_t da, std::size_t quanti) {
-        return visualizzato.substr(std::min(da, visualizzato.size()), quanti);
-    };
-    std::string codice(parte(0, 3));
-    codice += parte(4, 3);
-    codice += parte(8, 5);
-    codice += parte(14, 5);
+    std::string codice(Sottotesto(visualizzato, 0, 3));
+    codice += Sottotesto(visualizzato, 4, 3);
+    codice += Sottotesto(visualizzato, 8, 5);
+    codice += Sottotesto(visualizzato, 14, 5);
     return codice;
 }
 

@@ -129,6 +129,12 @@ std::string ParteNome(std::string_view normalizzato);
 std::string ComponiCodice(std::string_view parteCognome, std::string_view parteNome,
                           const Data &data, char sesso, std::string_view sigla);
 
+// The part of `testo` from index `da`, at most `quanti` characters; empty from its end on.
+constexpr std::string_view Sottotesto(std::string_view testo, std::size_t da, std::size_t quanti)
+{
+    return da < testo.size() ? testo.substr(da, quanti) : std::string_view{};
+}
+
 // Display form of a code: groups of 3, 3, 5 and 5 separated by single blanks (19 characters).
 std::string FormaVisualizzata(std::string_view codice);
 // The code held in a display form: its characters 1-3, 5-7, 9-13 and 15-19.
