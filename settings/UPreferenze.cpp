@@ -227,22 +227,23 @@ std::optional<TColore> TfrmPreferenze::ScegliColore(TColore attuale)
     return colore;
 }
 
+void TfrmPreferenze::CambiaColorePannello(QFrame *pannello, TColore &colore, QString &testo)
+{
+    if (const auto scelto = ScegliColore(colore)) {
+        colore = *scelto;
+        ColoraPannello(pannello, colore);
+        testo = TestoDaColore(colore);
+    }
+}
+
 void TfrmPreferenze::btnCFColorClick()
 {
-    if (const auto colore = ScegliColore(m_coloreCF)) {
-        m_coloreCF = *colore;
-        ColoraPannello(pnlCFColor, m_coloreCF);
-        m_impostazioni.cfColor = TestoDaColore(m_coloreCF);
-    }
+    CambiaColorePannello(pnlCFColor, m_coloreCF, m_impostazioni.cfColor);
 }
 
 void TfrmPreferenze::btnAltriDatiColorClick()
 {
-    if (const auto colore = ScegliColore(m_coloreAltriDati)) {
-        m_coloreAltriDati = *colore;
-        ColoraPannello(pnlAltriDatiColor, m_coloreAltriDati);
-        m_impostazioni.altriDatiColor = TestoDaColore(m_coloreAltriDati);
-    }
+    CambiaColorePannello(pnlAltriDatiColor, m_coloreAltriDati, m_impostazioni.altriDatiColor);
 }
 
 void TfrmPreferenze::btnUserTextColorClick()

@@ -97,6 +97,9 @@ private:
     // nothing when cancelled or refused (white, with its message).
     std::optional<TColore> ScegliColore(TColore attuale);
     static void ColoraPannello(QFrame *pannello, TColore colore);
+    // Runs the chooser for the setting of a swatch: a chosen colour goes to `colore`, to the
+    // swatch and, as its name, to `testo`; a cancelled or refused choice changes nothing.
+    void CambiaColorePannello(QFrame *pannello, TColore &colore, QString &testo);
     void ColoraTestoUtente(TColore colore);
 
     ImpostazioniInMemoria m_impostazioni;
