@@ -14,6 +14,7 @@
 #include "UExcept.h"
 #include "UInpBox.h"
 #include "UPreferenze.h"
+#include "modale_di_prova.h"
 #include "tst_main_ambiente.h"
 
 namespace {
@@ -807,16 +808,13 @@ private slots:
         RegistroMessaggi registro;
         CalcolaRossi(w);
         bool risposto = false;
-        QTimer::singleShot(0, [&] {
-            auto *preferenze = qobject_cast<TfrmPreferenze *>(QApplication::activeModalWidget());
-            if (!preferenze)
-                return;
-            preferenze->sceltaColore = [](const QColor &) { return QColor(Qt::red); };
-            preferenze->btnCFColor->click();
-            preferenze->btnSalva->click();
+        RispondiAlModale<TfrmPreferenze>([&](TfrmPreferenze &preferenze) {
+            preferenze.sceltaColore = [](const QColor &) { return QColor(Qt::red); };
+            preferenze.btnCFColor->click();
+            preferenze.btnSalva->click();
             risposto = true;
-            if (preferenze->isVisible())
-                preferenze->reject();
+            if (preferenze.isVisible())
+                preferenze.reject();
         });
         Controllo<QToolButton>(&w, "spbTip")->click();
 
