@@ -39,7 +39,8 @@ const std::string &CartellaDati()
         std::error_code ec;
         if (fs::file_size(TrovaFile(reale, FileComuni), ec) > 0 && !ec)
             return reale;
-        const std::string generata = (fs::temp_directory_path() / "velmora-bench-localita").string();
+        const std::string generata =
+            (fs::temp_directory_path() / "velmora-bench-localita").string();
         fs::create_directories(generata);
         std::mt19937 caso(20000);
         std::vector<std::string> nomi;
@@ -56,7 +57,8 @@ const std::string &CartellaDati()
             std::string r = nomi[i];
             r.resize(34, ' ');
             char sigla[5];
-            std::snprintf(sigla, sizeof sigla, "%c%03d", static_cast<char>('A' + i % 26), static_cast<int>(i % 1000));
+            std::snprintf(sigla, sizeof sigla, "%c%03d", static_cast<char>('A' + i % 26),
+                          static_cast<int>(i % 1000));
             r += "PR";
             r += sigla;
             r += ' ';
@@ -99,7 +101,8 @@ void BM_PassoCompletamento(benchmark::State &state)
     std::vector<std::pair<std::string, StatoLuogo>> passi;
     std::mt19937 caso(7);
     for (int n = 0; n < 200; ++n) {
-        const RigaComune &riga = comuni.Riga(static_cast<int>(caso() % static_cast<unsigned>(comuni.Righe())));
+        const RigaComune &riga =
+            comuni.Riga(static_cast<int>(caso() % static_cast<unsigned>(comuni.Righe())));
         const std::string nome(Rifila(riga.Nome()));
         StatoLuogo stato;
         for (std::size_t k = 1; k <= nome.size(); ++k) {
@@ -122,7 +125,8 @@ void BM_CercaPerSigla(benchmark::State &state)
     std::vector<std::string> sigle;
     std::mt19937 caso(11);
     for (int n = 0; n < 4096; ++n)
-        sigle.emplace_back(comuni.Riga(static_cast<int>(caso() % static_cast<unsigned>(comuni.Righe()))).Sigla());
+        sigle.emplace_back(
+            comuni.Riga(static_cast<int>(caso() % static_cast<unsigned>(comuni.Righe()))).Sigla());
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(comuni.CercaPerSigla(sigle[i]));

@@ -239,8 +239,8 @@ void Batch::Riga(const char *testo, std::size_t n)
     // through the conversion of the other commands.
     char *const maiuscolo = m_maiuscolo.get();
     bool tab = false;
-    const unsigned char alto = n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16, tab)
-                                       : Maiuscolo<0>(testo, maiuscolo, n, tab);
+    const unsigned char alto =
+        n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16, tab) : Maiuscolo<0>(testo, maiuscolo, n, tab);
     const EsitoRapido esito = alto < 0x80 ? m_analizzatore.Verifica({maiuscolo, n})
                                           : m_analizzatore.Verifica(CampoMaiuscolo({testo, n}));
     // The answer is written one line late, so that the place name it copies from the

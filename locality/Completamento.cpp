@@ -34,8 +34,7 @@ StatoLuogo Completa(const TabellaComuni &tabella, std::string_view testo, const 
             const std::string_view nome = r.Nome();
             // The name followed by one blank matches the padded column, but is no name:
             // the scan goes on to a name that really continues with that blank.
-            if (a <= nome.size() && nome.compare(0, a, s) == 0 &&
-                a != Rifila(nome).size() + 1) {
+            if (a <= nome.size() && nome.compare(0, a, s) == 0 && a != Rifila(nome).size() + 1) {
                 const std::string_view rifilato = Rifila(nome);
                 stato.riga = riga;
                 if (s == rifilato) {

@@ -92,7 +92,8 @@ File CreaTemporaneo(const std::string &destinazione, std::string &nome)
 
 std::string ErroreFile::Messaggio() const
 {
-    return std::string(scrittura ? "Impossibile scrivere il file \"" : "Impossibile leggere il file \"") +
+    return std::string(scrittura ? "Impossibile scrivere il file \""
+                                 : "Impossibile leggere il file \"") +
            file + "\": " + motivo;
 }
 
@@ -148,7 +149,8 @@ EsitoFile LeggiRecordStorico(const std::string &percorso, int riga, std::string 
         return Errore(percorso, errno);
     if (riga < 0)
         return std::nullopt;
-    if (std::fseek(f.get(), static_cast<long>(riga) * static_cast<long>(RecordStorico), SEEK_SET) != 0)
+    if (std::fseek(f.get(), static_cast<long>(riga) * static_cast<long>(RecordStorico), SEEK_SET) !=
+        0)
         return Errore(percorso, errno);
     char buffer[RecordStorico];
     const std::size_t letti = std::fread(buffer, 1, RecordStorico, f.get());

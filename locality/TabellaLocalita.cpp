@@ -54,8 +54,7 @@ int Iniziale(const std::array<int, 26> &iniziali, char lettera)
     return iniziali[static_cast<std::size_t>(lettera - 'A')];
 }
 
-template <std::size_t N>
-void Riempi(std::array<char, N> &dati, std::string_view testo)
+template <std::size_t N> void Riempi(std::array<char, N> &dati, std::string_view testo)
 {
     dati.fill(' ');
     std::memcpy(dati.data(), testo.data(), std::min(N, testo.size()));

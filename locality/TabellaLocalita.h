@@ -16,10 +16,10 @@ struct RigaComune
 {
     std::array<char, DatiComune> dati;
 
-    std::string_view Nome() const { return {dati.data(), 34}; }        // with padding
+    std::string_view Nome() const { return {dati.data(), 34}; } // with padding
     std::string_view Provincia() const { return {dati.data() + 34, 2}; }
-    std::string_view Sigla() const { return {dati.data() + 36, 4}; }     // place code
-    char Variazione() const { return dati[40]; }                         // change flag
+    std::string_view Sigla() const { return {dati.data() + 36, 4}; } // place code
+    char Variazione() const { return dati[40]; }                     // change flag
     std::string_view Record() const { return {dati.data(), dati.size()}; }
 };
 
@@ -79,7 +79,7 @@ struct RigaAggregazione
     std::string_view Provincia() const { return {dati.data() + 34, 2}; }
     std::string_view Sigla() const { return {dati.data() + 36, 4}; }
     char Variazione() const { return dati[40]; }
-    std::string_view Chiave() const { return {dati.data(), 41}; }        // columns 0-3
+    std::string_view Chiave() const { return {dati.data(), 41}; } // columns 0-3
     std::string_view NomeRicevente() const { return {dati.data() + 41, 33}; }
     std::string_view ProvinciaRicevente() const { return {dati.data() + 75, 2}; }
     std::string_view SiglaRicevente() const { return {dati.data() + 77, 4}; }

@@ -511,8 +511,7 @@ QImage Splash()
     p.setPen(Qt::NoPen);
     p.setBrush(Verde);
     p.drawRect(QRectF(3, 3, 109, 26));
-    Scritta(p, QRectF(22, 4, 88, 12), QStringLiteral("REPUBBLICA ITALIANA"), 7, true,
-            Qt::white);
+    Scritta(p, QRectF(22, 4, 88, 12), QStringLiteral("REPUBBLICA ITALIANA"), 7, true, Qt::white);
     Scritta(p, QRectF(22, 15, 88, 12), QStringLiteral("MINISTERO DELLE FINANZE"), 5, true,
             Qt::white);
     p.setBrush(Qt::white);

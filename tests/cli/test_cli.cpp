@@ -445,7 +445,8 @@ TEST_F(Cli, BatchEchoKeepsTheColumnsAndTheOutputUtf8)
     EXPECT_EQ(r.uscita, 0);
     const std::string lunghezza = "\t0\t\t\t\t\tIl codice fiscale deve essere di 16 caratteri e "
                                   "non deve contenere spazi.";
-    const std::string caratteri = "\t0\t\t\t\t\tSono ammessi solo i  caratteri da 0 a 9 e  da A a Z";
+    const std::string caratteri =
+        "\t0\t\t\t\t\tSono ammessi solo i  caratteri da 0 a 9 e  da A a Z";
     const std::vector<std::string> attese = {
         "BNCLCU90E42A000R 1 F" + lunghezza,
         "BNCLCU90E42A00?R" + caratteri,
@@ -494,8 +495,8 @@ TEST_F(Cli, JsonNamesAMissingFileWithItsWholeUtf8Path)
     const Risultato r =
         Esegui(PercorsoCli(), {"--data", cartella, "--json", "controlla", "BNCLCU90E42A000R"});
     EXPECT_EQ(r.uscita, 2);
-    const std::string messaggio =
-        "velmora-cli: Impossibile leggere il file \\\"" + cartella + "/WxDllclt0.xde\\\": file inesistente";
+    const std::string messaggio = "velmora-cli: Impossibile leggere il file \\\"" + cartella +
+                                  "/WxDllclt0.xde\\\": file inesistente";
     EXPECT_EQ(r.out, "{\"errore\": \"" + messaggio + "\"}\n");
 }
 

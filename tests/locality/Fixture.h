@@ -44,7 +44,7 @@ inline std::string LeggiFile(const std::string &percorso)
 
 // One municipality record of 41 data characters: name (34), province (2), code (4), flag.
 inline std::string RecordDiProva(std::string_view nome, std::string_view provincia,
-                                std::string_view sigla, char flag = ' ')
+                                 std::string_view sigla, char flag = ' ')
 {
     std::string r(nome);
     r.resize(34, ' ');

@@ -84,7 +84,8 @@ TEST_P(LetturaTabella, YieldsEveryRecordNumberedAcrossBlocks)
     CartellaTemporanea cartella;
     std::vector<std::string> records;
     for (int i = 0; i < GetParam().records; ++i)
-        records.push_back(RecordDiProva("COMUNE " + std::to_string(i), "PR", "A" + std::to_string(100 + i % 900)));
+        records.push_back(RecordDiProva("COMUNE " + std::to_string(i), "PR",
+                                        "A" + std::to_string(100 + i % 900)));
     const std::string file = cartella.File("t.xde");
     ScriviFile(file, Cifrato(records));
 
@@ -159,7 +160,8 @@ TEST(LetturaTabella, MissingFileIsAnErrorNamingIt)
     EXPECT_NE(errore->Messaggio().find(file), std::string::npos);
     EXPECT_EQ(chiamate, 0);
 
-    errore = LeggiFileTabella(cartella.Percorso().string(), DatiComune, [](int, std::string_view) {});
+    errore =
+        LeggiFileTabella(cartella.Percorso().string(), DatiComune, [](int, std::string_view) {});
     EXPECT_TRUE(errore.has_value()) << "a directory is not a table file";
 }
 
@@ -168,7 +170,10 @@ TEST(RecordStorico, ReadsTheRecordOfTheRowAndNothingBeyondTheEnd)
     CartellaTemporanea cartella;
     std::string file;
     for (int i = 0; i < 3; ++i)
-        file += CriptaRecord(RecordDiProva("SUCC " + std::to_string(i), "PR", "Z00" + std::to_string(i)).substr(0, 40) + "\r\n");
+        file +=
+            CriptaRecord(RecordDiProva("SUCC " + std::to_string(i), "PR", "Z00" + std::to_string(i))
+                             .substr(0, 40) +
+                         "\r\n");
     ScriviFile(cartella.File("storico.xde"), file);
 
     std::string dati;
@@ -184,11 +189,14 @@ TEST(ConvertiFile, EncryptThenDecryptGivesTheSourceBack)
     CartellaTemporanea cartella;
     std::string sorgente;
     for (int i = 0; i < 250; ++i)
-        sorgente += RecordDiProva("CITTA " + std::to_string(i), "MI", "F205", i % 7 ? ' ' : 'O') + "\r\n";
+        sorgente +=
+            RecordDiProva("CITTA " + std::to_string(i), "MI", "F205", i % 7 ? ' ' : 'O') + "\r\n";
     ScriviFile(cartella.File("WxDllclt0.txt"), sorgente);
 
-    ASSERT_FALSE(ConvertiFile(cartella.File("WxDllclt0.txt"), cartella.File("WxDllclt0.xde"), 43, Direzione::Cripta));
-    ASSERT_FALSE(ConvertiFile(cartella.File("WxDllclt0.xde"), cartella.File("Verifica.txt"), 43, Direzione::Decripta));
+    ASSERT_FALSE(ConvertiFile(cartella.File("WxDllclt0.txt"), cartella.File("WxDllclt0.xde"), 43,
+                              Direzione::Cripta));
+    ASSERT_FALSE(ConvertiFile(cartella.File("WxDllclt0.xde"), cartella.File("Verifica.txt"), 43,
+                              Direzione::Decripta));
     EXPECT_EQ(LeggiFile(cartella.File("Verifica.txt")), sorgente);
 
     // The converted file is what the table reader expects.
@@ -200,7 +208,8 @@ TEST(ConvertiFile, EncryptThenDecryptGivesTheSourceBack)
 TEST(ConvertiFile, MissingSourceLeavesNoTargetAndAFailureKeepsTheOldTarget)
 {
     CartellaTemporanea cartella;
-    auto errore = ConvertiFile(cartella.File("manca.txt"), cartella.File("out.xde"), 43, Direzione::Cripta);
+    auto errore =
+        ConvertiFile(cartella.File("manca.txt"), cartella.File("out.xde"), 43, Direzione::Cripta);
     ASSERT_TRUE(errore.has_value());
     EXPECT_EQ(errore->file, cartella.File("manca.txt"));
     EXPECT_FALSE(std::filesystem::exists(cartella.File("out.xde")));
@@ -208,7 +217,8 @@ TEST(ConvertiFile, MissingSourceLeavesNoTargetAndAFailureKeepsTheOldTarget)
     // A target that cannot be written: the error names it and nothing half-written stays.
     ScriviFile(cartella.File("in.txt"), "abc\r\n");
     std::filesystem::create_directory(cartella.File("sola"));
-    errore = ConvertiFile(cartella.File("in.txt"), cartella.File("sola/x/out.xde"), 5, Direzione::Cripta);
+    errore = ConvertiFile(cartella.File("in.txt"), cartella.File("sola/x/out.xde"), 5,
+                          Direzione::Cripta);
     ASSERT_TRUE(errore.has_value());
     EXPECT_TRUE(errore->scrittura);
 }
@@ -218,8 +228,8 @@ TEST(ConvertiFile, AFailedRenameReportsItsOwnReasonAndLeavesNothingBehind)
     CartellaTemporanea cartella;
     ScriviFile(cartella.File("in.txt"), "abc\r\n");
     std::filesystem::create_directory(cartella.File("destinazione"));
-    const auto errore = ConvertiFile(cartella.File("in.txt"), cartella.File("destinazione"), 5,
-                                     Direzione::Cripta);
+    const auto errore =
+        ConvertiFile(cartella.File("in.txt"), cartella.File("destinazione"), 5, Direzione::Cripta);
     ASSERT_TRUE(errore.has_value());
     EXPECT_TRUE(errore->scrittura);
     EXPECT_EQ(errore->file, cartella.File("destinazione"));
@@ -239,7 +249,8 @@ TEST(ConvertiFile, AFileBesideTheTargetIsNeitherOverwrittenNorRemoved)
     // Names a temporary copy might take.
     for (const char *nome : {"out.xde.tmp", "out.xde.tmp1", "out.xde~"})
         ScriviFile(cartella.File(nome), std::string("lavoro di ") + nome);
-    ASSERT_FALSE(ConvertiFile(cartella.File("in.txt"), cartella.File("out.xde"), 5, Direzione::Cripta));
+    ASSERT_FALSE(
+        ConvertiFile(cartella.File("in.txt"), cartella.File("out.xde"), 5, Direzione::Cripta));
     EXPECT_EQ(LeggiFile(cartella.File("out.xde")), CriptaRecord("abc\r\n"));
     for (const char *nome : {"out.xde.tmp", "out.xde.tmp1", "out.xde~"})
         EXPECT_EQ(LeggiFile(cartella.File(nome)), std::string("lavoro di ") + nome) << nome;
@@ -277,7 +288,9 @@ TEST(TrovaFile, MatchesNamesWithoutRegardToCase)
 {
     CartellaTemporanea cartella;
     ScriviFile(cartella.File("WxDllSlap.xde"), "");
-    EXPECT_EQ(TrovaFile(cartella.Percorso().string(), "WxDllslap.xde"), cartella.File("WxDllSlap.xde"));
-    EXPECT_EQ(TrovaFile(cartella.Percorso().string(), "WXDLLSLAP.XDE"), cartella.File("WxDllSlap.xde"));
+    EXPECT_EQ(TrovaFile(cartella.Percorso().string(), "WxDllslap.xde"),
+              cartella.File("WxDllSlap.xde"));
+    EXPECT_EQ(TrovaFile(cartella.Percorso().string(), "WXDLLSLAP.XDE"),
+              cartella.File("WxDllSlap.xde"));
     EXPECT_EQ(TrovaFile(cartella.Percorso().string(), "altro.xde"), cartella.File("altro.xde"));
 }

@@ -80,7 +80,8 @@ TEST(Codifica, UpperCaseAsTheEntryFieldsForceIt)
 {
     const CasoMaiuscolo casi[] = {
         {"ascii", "roma-h501", "ROMA-H501"},
-        {"accented", "agli\xE8 nicol\xF2 \xE0\xE9\xEC\xF9\xFD", "AGLI\xC8 NICOL\xD2 \xC0\xC9\xCC\xD9\xDD"},
+        {"accented", "agli\xE8 nicol\xF2 \xE0\xE9\xEC\xF9\xFD",
+         "AGLI\xC8 NICOL\xD2 \xC0\xC9\xCC\xD9\xDD"},
         {"division_sign_stays", "\xF7", "\xF7"},
         {"sharp_s_stays", "\xDF", "\xDF"},
         {"s_caron_oe_z_caron", "\x9A\x9C\x9E", "\x8A\x8C\x8E"},
@@ -97,9 +98,13 @@ TEST(Codifica, OutsideUtf8KeepsEveryWellFormedCharacter)
 {
     const CasoMalformato casi[] = {
         {"ascii", "/tmp/dati", "/tmp/dati"},
-        {"outside_1252", "/tmp/\xE6\x95\xB0\xE6\x8D\xAE/\xC5\x82", "/tmp/\xE6\x95\xB0\xE6\x8D\xAE/\xC5\x82"},
+        {"outside_1252", "/tmp/\xE6\x95\xB0\xE6\x8D\xAE/\xC5\x82",
+         "/tmp/\xE6\x95\xB0\xE6\x8D\xAE/\xC5\x82"},
         {"four_bytes", "\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82"},
-        {"invalid_bytes", "a\xFF" "b\xC3", "a?b?"},
+        {"invalid_bytes",
+         "a\xFF"
+         "b\xC3",
+         "a?b?"},
         {"overlong", "\xC1\x81", "??"},
     };
     for (const auto &caso : casi) {

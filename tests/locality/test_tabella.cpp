@@ -11,13 +11,13 @@ namespace {
 TabellaComuni TabellaDiProva()
 {
     TabellaComuni t;
-    t.Aggiungi(RecordDiProva("ABANO", "PD", "A001", 'O'));           // 0
-    t.Aggiungi(RecordDiProva("ABANO TERME", "PD", "A001"));          // 1
-    t.Aggiungi(RecordDiProva("ABBADIA", "PD", "A002"));              // 2
-    t.Aggiungi(RecordDiProva("ABBADIA", "SI", "A003"));              // 3
-    t.Aggiungi(RecordDiProva("MILANO", "MI", "F205"));               // 4
-    t.Aggiungi(RecordDiProva("MILANO MARITTIMA", "RA", "F206"));     // 5
-    t.Aggiungi(RecordDiProva("ROMA", "RM", "H501"));                 // 6
+    t.Aggiungi(RecordDiProva("ABANO", "PD", "A001", 'O'));                          // 0
+    t.Aggiungi(RecordDiProva("ABANO TERME", "PD", "A001"));                         // 1
+    t.Aggiungi(RecordDiProva("ABBADIA", "PD", "A002"));                             // 2
+    t.Aggiungi(RecordDiProva("ABBADIA", "SI", "A003"));                             // 3
+    t.Aggiungi(RecordDiProva("MILANO", "MI", "F205"));                              // 4
+    t.Aggiungi(RecordDiProva("MILANO MARITTIMA", "RA", "F206"));                    // 5
+    t.Aggiungi(RecordDiProva("ROMA", "RM", "H501"));                                // 6
     t.Aggiungi(RecordDiProva("SAN GIOVANNI DI UN NOME LUNGHISSIMO", "XX", "Z999")); // 7, cut to 34
     t.Completa();
     return t;
@@ -77,7 +77,8 @@ TEST(TabellaComuni, RowsOfOneCodeFollowTheTextOrderOfTheirNumbers)
     // text, so row 57 comes first.
     TabellaComuni t;
     for (int i = 0; i < 60; ++i)
-        t.Aggiungi(RecordDiProva("NOME " + std::to_string(100 + i), "PR", i == 6 || i == 57 ? "X100" : "Y" + std::to_string(100 + i)));
+        t.Aggiungi(RecordDiProva("NOME " + std::to_string(100 + i), "PR",
+                                 i == 6 || i == 57 ? "X100" : "Y" + std::to_string(100 + i)));
     t.Completa();
     EXPECT_EQ(Righe(t.CercaPerSigla("X100")), (std::vector<int>{57, 6}));
 }
@@ -120,7 +121,8 @@ TEST(TabelleLocalita, LoadsBothFilesAndNamesTheOneThatIsMissing)
     EXPECT_NE(errore->file.find("WxDllslap.xde"), std::string::npos);
     EXPECT_EQ(tabelle.comuni.Righe(), 3) << "rows loaded before the failure stay";
 
-    std::string slap = RecordDiProva("BETA", "PR", "A123", 'P') + std::string("ALFA") + std::string(29, ' ') + " PRA123";
+    std::string slap = RecordDiProva("BETA", "PR", "A123", 'P') + std::string("ALFA") +
+                       std::string(29, ' ') + " PRA123";
     ScriviFile(cartella.File("WxDllSlap.xde"), CriptaRecord(slap + "\r\n"));
     errore = tabelle.Carica(cartella.Percorso().string());
     ASSERT_FALSE(errore.has_value());
@@ -182,8 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDigitazione{"sign_first_empties", "-ROMA", "ROMA", "RM", 6, true},
         CasoDigitazione{"letter_beginning_no_name", "Q", "Q", "", 0, false},
         CasoDigitazione{"further_letters_refused", "QUARTO", "Q", "", 0, false},
-        CasoDigitazione{"cut_name_whole", "SAN GIOVANNI DI UN NOME LUNGHISSIM", "SAN GIOVANNI DI UN NOME LUNGHISSIM", "XX", 7, true},
-        CasoDigitazione{"never_more_than_34", "SAN GIOVANNI DI UN NOME LUNGHISSIMO", "SAN GIOVANNI DI UN NOME LUNGHISSIM", "XX", 7, true},
+        CasoDigitazione{"cut_name_whole", "SAN GIOVANNI DI UN NOME LUNGHISSIM",
+                        "SAN GIOVANNI DI UN NOME LUNGHISSIM", "XX", 7, true},
+        CasoDigitazione{"never_more_than_34", "SAN GIOVANNI DI UN NOME LUNGHISSIMO",
+                        "SAN GIOVANNI DI UN NOME LUNGHISSIM", "XX", 7, true},
         CasoDigitazione{"lower_case_is_not_typed_by_the_field", "roma", "", "", 0, false}),
     [](const auto &info) { return std::string(info.param.nome); });
 
