@@ -1694,6 +1694,8 @@ void TfrmMain::mnuPreferenzeClick()
         m_frmPreferenze = new TfrmPreferenze(this);
         connect(m_frmPreferenze, &TfrmPreferenze::TesserinoCambiato, this,
                 &TfrmMain::AggiornaImmagineTesserino);
+        // The window's help button opens the program's help file, as the Help command does.
+        connect(m_frmPreferenze, &TfrmPreferenze::AiutoRichiesto, this, &TfrmMain::mnuHelpClick);
     }
     m_frmPreferenze->Imposta(m_impostazioni);
     m_frmPreferenze->ImpostaTesserino(

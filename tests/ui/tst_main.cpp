@@ -2,6 +2,7 @@
 // reading the code label, the card, the marks and the messages.
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -62,6 +63,18 @@ void ControllaDalMenu(TfrmMain &w, const QString &codice)
     QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), codice);
     Controllo<QPushButton>(&w, "btnControlla")->click();
 }
+
+// Records the addresses handed to the desktop's opener instead of opening them.
+class RegistroIndirizzi : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> aperti;
+
+public slots:
+    void Apri(const QUrl &indirizzo) { aperti.append(indirizzo); }
+};
 
 // An answer to every input box: `ok` and `valore` as if typed and confirmed; what the box
 // was asked goes to `chiesto` when given.
@@ -830,6 +843,34 @@ private slots:
                 rosso = QColor(w.Tesserino().pixel(x, y)) == QColor(Qt::red);
         QVERIFY(rosso);
         QCOMPARE(w.focusWidget(), Controllo<QPushButton>(&w, "btnContinuaCalc"));
+    }
+
+    void aiutoDellePreferenzeApreLaGuida()
+    {
+        // The help file beside the program; the desktop's opener is replaced by a recorder.
+        const QString guida =
+            QDir(m_ambiente->ambiente.cartellaProgramma).filePath(QStringLiteral("Velmora.hlp"));
+        QFile file(guida);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        RegistroIndirizzi indirizzi;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &indirizzi, "Apri");
+
+        TfrmMain &w = *m_w;
+        bool risposto = false;
+        QTimer::singleShot(0, [&] {
+            auto *preferenze = qobject_cast<TfrmPreferenze *>(QApplication::activeModalWidget());
+            if (!preferenze)
+                return;
+            preferenze->BitBtn2->click();
+            risposto = true;
+            preferenze->reject();
+        });
+        Controllo<QAction>(&w, "mnuPreferenze")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+        QVERIFY(risposto);
+        QCOMPARE(indirizzi.aperti, QList<QUrl>{QUrl::fromLocalFile(guida)});
     }
 
     void copiaIlCodice_data()
