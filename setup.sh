@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools
           libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-liberation2)
+          fonts-liberation2 qt6-translations-l10n)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

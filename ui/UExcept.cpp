@@ -8,9 +8,12 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTranslator>
 
 #include "UDialog.h"
 
@@ -247,6 +250,13 @@ TApplicazione::TApplicazione(int &argc, char **argv) : QApplication(argc, argv)
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+
+    // The platform's own dialogs (colour chooser, printer set-up) speak Italian too.
+    auto *traduttore = new QTranslator(this);
+    if (traduttore->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                         QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(traduttore);
 }
 
 bool TApplicazione::notify(QObject *destinatario, QEvent *evento)

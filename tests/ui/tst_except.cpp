@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,14 @@ private slots:
         QCOMPARE(campo->width(), 76);
         QVERIFY2(campo->fontMetrics().horizontalAdvance(campo->text()) <= campo->width() - 8,
                  qPrintable(campo->font().family()));
+    }
+
+    void dialoghiDellaPiattaformaInItaliano()
+    {
+        // The platform's standard buttons (colour chooser, printer set-up) speak Italian.
+        QDialogButtonBox pulsanti(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(pulsanti.button(QDialogButtonBox::Cancel)->text().remove('&'),
+                 QStringLiteral("Annulla"));
     }
 
     void finestraVeraModale()
