@@ -254,8 +254,7 @@ TApplicazione::TApplicazione(int &argc, char **argv) : QApplication(argc, argv)
     // The platform's own dialogs (colour chooser, printer set-up) speak Italian too.
     auto *traduttore = new QTranslator(this);
     if (traduttore->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
-                         QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(traduttore);
 }
 

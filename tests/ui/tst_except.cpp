@@ -174,7 +174,8 @@ private slots:
         QCOMPARE(finestra.height(), 132);
         QCOMPARE(finestra.btnOkExcept->y(), 72);
         // A text taller than the fixed height still keeps the button below it.
-        finestra.Prepara(QStringLiteral("EMyException"), QString(QStringLiteral("riga\n")).repeated(12), 0);
+        finestra.Prepara(QStringLiteral("EMyException"),
+                         QString(QStringLiteral("riga\n")).repeated(12), 0);
         QVERIFY(finestra.btnOkExcept->y() > finestra.lblMessage->geometry().bottom());
         QVERIFY(finestra.btnOkExcept->geometry().bottom() < finestra.height());
         ImpostaAltezzaRapporto(0);
