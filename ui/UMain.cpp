@@ -164,7 +164,9 @@ void TCampo::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     AllineaCursore();
-    emit Entrato();
+    // Coming back from another window gives the focus back; it is no entry into the field.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit Entrato();
 }
 
 void TCampo::focusOutEvent(QFocusEvent *event)

@@ -475,6 +475,46 @@ private slots:
         QVERIFY(Controllo<QTableView>(&w, "stgLCLT")->isHidden());
     }
 
+    // Coming back to the window (from another window or program) is no entry into the field
+    // that had the focus: what was typed is not selected, so typing goes on after it.
+    void ritornoAllaFinestraNonRientraNelCampo_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("prima");
+        QTest::addColumn<QString>("dopo");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("luogo") << "edtLuogoDiNascita"
+                               << "RO"
+                               << "VIGO"
+                               << "ROVIGO";
+        QTest::newRow("data") << "edmDataNascita"
+                              << "0101"
+                              << "1980"
+                              << "01/01/1980";
+    }
+    void ritornoAllaFinestraNonRientraNelCampo()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, prima);
+        QFETCH(QString, dopo);
+        QFETCH(QString, atteso);
+        TfrmMain &w = *m_w;
+        auto *edit = Controllo<QLineEdit>(&w, qPrintable(campo));
+        Digita(edit, prima);
+
+        QWidget altra;
+        altra.show();
+        QApplication::setActiveWindow(&altra);
+        QVERIFY(QTest::qWaitForWindowActive(&altra));
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        QVERIFY(edit->hasFocus());
+        QVERIFY(!edit->hasSelectedText());
+        QTest::keyClicks(edit, dopo);
+        QCOMPARE(edit->text(), atteso);
+    }
+
     void controllaCodice_data()
     {
         QTest::addColumn<QString>("codice");
