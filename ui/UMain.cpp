@@ -900,12 +900,15 @@ bool TfrmMain::eventFilter(QObject *oggetto, QEvent *event)
         mnuWebSiteClick();
         return true;
     }
-    if (oggetto == stgLCLT) {
-        if (event->type() == QEvent::FocusIn) {
-            stgLCLTEnter();
-        } else if (event->type() == QEvent::FocusOut) {
-            const auto motivo = static_cast<QFocusEvent *>(event)->reason();
-            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+    if (oggetto == stgLCLT &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // The window losing or regaining the active state, or a pop-up menu, moves the focus
+        // neither out of the list nor into it.
+        const auto motivo = static_cast<QFocusEvent *>(event)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
+            if (event->type() == QEvent::FocusIn)
+                stgLCLTEnter();
+            else
                 stgLCLTExit();
         }
     }

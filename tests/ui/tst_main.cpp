@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -513,6 +514,30 @@ private slots:
         QVERIFY(!edit->hasSelectedText());
         QTest::keyClicks(edit, dopo);
         QCOMPARE(edit->text(), atteso);
+    }
+
+    // The same for the locality list: coming back leaves it where the user scrolled it.
+    void ritornoAllaFinestraNonRientraNellaLista()
+    {
+        TfrmMain &w = *m_w;
+        auto *lista = Controllo<QTableView>(&w, "stgLCLT");
+        QScrollBar *scorrimento = lista->verticalScrollBar(); // its value is the top row
+        Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), "RO");
+        QTest::keyClick(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), Qt::Key_Down);
+        QVERIFY(lista->hasFocus());
+        QCOMPARE(scorrimento->value(), 3); // ROMA, the current row, at the top
+        scorrimento->setValue(0);
+
+        QWidget altra;
+        altra.show();
+        QApplication::setActiveWindow(&altra);
+        QVERIFY(QTest::qWaitForWindowActive(&altra));
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        QVERIFY(lista->hasFocus());
+        QCOMPARE(scorrimento->value(), 0);
+        QCOMPARE(w.RigaCorrente(), 3);
     }
 
     void controllaCodice_data()
