@@ -880,11 +880,19 @@ void TfrmMain::mnuEsciClick()
 
 void TfrmMain::keyPressEvent(QKeyEvent *event)
 {
-    // Enter presses the default button while it is on show.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        btnControlla->isEnabled() && !btnControlla->isHidden()) {
-        btnControlla->click();
-        return;
+    // Enter presses the button that has the focus; from any other control it presses the
+    // default button while that is on show.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *conFuoco = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (conFuoco && conFuoco->window() == this && conFuoco->isEnabled() &&
+            !conFuoco->isHidden()) {
+            conFuoco->click();
+            return;
+        }
+        if (btnControlla->isEnabled() && !btnControlla->isHidden()) {
+            btnControlla->click();
+            return;
+        }
     }
     QMainWindow::keyPressEvent(event);
 }

@@ -732,6 +732,45 @@ private slots:
         QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneCodice, 200));
     }
 
+    // Enter presses the button that has the focus; only from elsewhere does it press the
+    // default button Controlla.
+    void invioPremeIlPulsanteConIlFuoco_data()
+    {
+        QTest::addColumn<int>("lavoro"); // 0 computation, 1 check, 2 check mode only
+        QTest::addColumn<QString>("pulsante");
+        QTest::addColumn<int>("stato");
+        QTest::newRow("Continua dopo il calcolo")
+            << 0 << "btnContinuaCalc" << int(TfrmMain::Stato::Calcolo);
+        QTest::newRow("Continua dopo il controllo")
+            << 1 << "btnContinuaCont" << int(TfrmMain::Stato::Controllo);
+        QTest::newRow("Rinuncia") << 2 << "btnRinunciaCont" << int(TfrmMain::Stato::Calcolo);
+        QTest::newRow("Nuovo") << 2 << "btnNuovo" << int(TfrmMain::Stato::Controllo);
+    }
+    void invioPremeIlPulsanteConIlFuoco()
+    {
+        QFETCH(int, lavoro);
+        QFETCH(QString, pulsante);
+        QFETCH(int, stato);
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        if (lavoro == 0) {
+            CalcolaRossi(w);
+        } else if (lavoro == 1) {
+            ControllaDalMenu(w, QStringLiteral("BNCLCU90E42A000R"));
+        } else {
+            Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+            QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "RSSMRA");
+        }
+        auto *conFuoco = Controllo<QPushButton>(&w, qPrintable(pulsante));
+        conFuoco->setFocus(Qt::TabFocusReason);
+        QVERIFY(conFuoco->hasFocus());
+        QTest::keyClick(conFuoco, Qt::Key_Return);
+
+        QVERIFY2(registro.messaggi.isEmpty(),
+                 qPrintable(registro.messaggi.isEmpty() ? QString() : registro.messaggi[0].testo));
+        QCOMPARE(int(w.StatoCorrente()), stato);
+    }
+
     void rinunciaTornaAlCalcolo()
     {
         TfrmMain &w = *m_w;
