@@ -164,7 +164,9 @@ void TCampo::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     AllineaCursore();
-    emit Entrato();
+    // Coming back from another window gives the focus back; it is no entry into the field.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit Entrato();
 }
 
 void TCampo::focusOutEvent(QFocusEvent *event)
@@ -878,11 +880,19 @@ void TfrmMain::mnuEsciClick()
 
 void TfrmMain::keyPressEvent(QKeyEvent *event)
 {
-    // Enter presses the default button while it is on show.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        btnControlla->isEnabled() && !btnControlla->isHidden()) {
-        btnControlla->click();
-        return;
+    // Enter presses the button that has the focus; from any other control it presses the
+    // default button while that is on show.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *conFuoco = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (conFuoco && conFuoco->window() == this && conFuoco->isEnabled() &&
+            !conFuoco->isHidden()) {
+            conFuoco->click();
+            return;
+        }
+        if (btnControlla->isEnabled() && !btnControlla->isHidden()) {
+            btnControlla->click();
+            return;
+        }
     }
     QMainWindow::keyPressEvent(event);
 }
@@ -898,12 +908,15 @@ bool TfrmMain::eventFilter(QObject *oggetto, QEvent *event)
         mnuWebSiteClick();
         return true;
     }
-    if (oggetto == stgLCLT) {
-        if (event->type() == QEvent::FocusIn) {
-            stgLCLTEnter();
-        } else if (event->type() == QEvent::FocusOut) {
-            const auto motivo = static_cast<QFocusEvent *>(event)->reason();
-            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+    if (oggetto == stgLCLT &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // The window losing or regaining the active state, or a pop-up menu, moves the focus
+        // neither out of the list nor into it.
+        const auto motivo = static_cast<QFocusEvent *>(event)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
+            if (event->type() == QEvent::FocusIn)
+                stgLCLTEnter();
+            else
                 stgLCLTExit();
         }
     }

@@ -76,6 +76,8 @@ public:
     void ImpostaMaschera(const QString &maschera);
 
 signals:
+    // The focus moves into or out of the field within the window; the window losing or
+    // regaining the active state, or a pop-up menu opening and closing, is neither.
     void Entrato();
     void Uscito();
     void Cliccato();

@@ -42,10 +42,11 @@ TfrmSplash::TfrmSplash(int attesaMs, int anno, QWidget *parent)
     lblCaricamento = new QLabel(QStringLiteral("...Loading"), this);
     lblCaricamento->setObjectName(QStringLiteral("lblCaricamento"));
     lblCaricamento->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblCaricamento->setGeometry(226, 74, 80, 14);
     QFont arial(QStringLiteral("Liberation Sans"));
     arial.setPixelSize(11);
     lblCaricamento->setFont(arial);
+    // The label is as wide as its text and starts at (266, 74), below the card miniature.
+    lblCaricamento->setGeometry(266, 74, lblCaricamento->sizeHint().width(), 14);
     QPalette blu = lblCaricamento->palette();
     blu.setColor(QPalette::WindowText, Qt::blue);
     lblCaricamento->setPalette(blu);

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -489,6 +490,70 @@ private slots:
         QVERIFY(Controllo<QTableView>(&w, "stgLCLT")->isHidden());
     }
 
+    // Coming back to the window (from another window or program) is no entry into the field
+    // that had the focus: what was typed is not selected, so typing goes on after it.
+    void ritornoAllaFinestraNonRientraNelCampo_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("prima");
+        QTest::addColumn<QString>("dopo");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("luogo") << "edtLuogoDiNascita"
+                               << "RO"
+                               << "VIGO"
+                               << "ROVIGO";
+        QTest::newRow("data") << "edmDataNascita"
+                              << "0101"
+                              << "1980"
+                              << "01/01/1980";
+    }
+    void ritornoAllaFinestraNonRientraNelCampo()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, prima);
+        QFETCH(QString, dopo);
+        QFETCH(QString, atteso);
+        TfrmMain &w = *m_w;
+        auto *edit = Controllo<QLineEdit>(&w, qPrintable(campo));
+        Digita(edit, prima);
+
+        QWidget altra;
+        altra.show();
+        QApplication::setActiveWindow(&altra);
+        QVERIFY(QTest::qWaitForWindowActive(&altra));
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        QVERIFY(edit->hasFocus());
+        QVERIFY(!edit->hasSelectedText());
+        QTest::keyClicks(edit, dopo);
+        QCOMPARE(edit->text(), atteso);
+    }
+
+    // The same for the locality list: coming back leaves it where the user scrolled it.
+    void ritornoAllaFinestraNonRientraNellaLista()
+    {
+        TfrmMain &w = *m_w;
+        auto *lista = Controllo<QTableView>(&w, "stgLCLT");
+        QScrollBar *scorrimento = lista->verticalScrollBar(); // its value is the top row
+        Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), "RO");
+        QTest::keyClick(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), Qt::Key_Down);
+        QVERIFY(lista->hasFocus());
+        QCOMPARE(scorrimento->value(), 3); // ROMA, the current row, at the top
+        scorrimento->setValue(0);
+
+        QWidget altra;
+        altra.show();
+        QApplication::setActiveWindow(&altra);
+        QVERIFY(QTest::qWaitForWindowActive(&altra));
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        QVERIFY(lista->hasFocus());
+        QCOMPARE(scorrimento->value(), 0);
+        QCOMPARE(w.RigaCorrente(), 3);
+    }
+
     void controllaCodice_data()
     {
         QTest::addColumn<QString>("codice");
@@ -679,6 +744,45 @@ private slots:
         QVERIFY(w.Dettagli().isEmpty());
         QVERIFY(!w.DettagliDisponibili());
         QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneCodice, 200));
+    }
+
+    // Enter presses the button that has the focus; only from elsewhere does it press the
+    // default button Controlla.
+    void invioPremeIlPulsanteConIlFuoco_data()
+    {
+        QTest::addColumn<int>("lavoro"); // 0 computation, 1 check, 2 check mode only
+        QTest::addColumn<QString>("pulsante");
+        QTest::addColumn<int>("stato");
+        QTest::newRow("Continua dopo il calcolo")
+            << 0 << "btnContinuaCalc" << int(TfrmMain::Stato::Calcolo);
+        QTest::newRow("Continua dopo il controllo")
+            << 1 << "btnContinuaCont" << int(TfrmMain::Stato::Controllo);
+        QTest::newRow("Rinuncia") << 2 << "btnRinunciaCont" << int(TfrmMain::Stato::Calcolo);
+        QTest::newRow("Nuovo") << 2 << "btnNuovo" << int(TfrmMain::Stato::Controllo);
+    }
+    void invioPremeIlPulsanteConIlFuoco()
+    {
+        QFETCH(int, lavoro);
+        QFETCH(QString, pulsante);
+        QFETCH(int, stato);
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        if (lavoro == 0) {
+            CalcolaRossi(w);
+        } else if (lavoro == 1) {
+            ControllaDalMenu(w, QStringLiteral("BNCLCU90E42A000R"));
+        } else {
+            Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+            QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "RSSMRA");
+        }
+        auto *conFuoco = Controllo<QPushButton>(&w, qPrintable(pulsante));
+        conFuoco->setFocus(Qt::TabFocusReason);
+        QVERIFY(conFuoco->hasFocus());
+        QTest::keyClick(conFuoco, Qt::Key_Return);
+
+        QVERIFY2(registro.messaggi.isEmpty(),
+                 qPrintable(registro.messaggi.isEmpty() ? QString() : registro.messaggi[0].testo));
+        QCOMPARE(int(w.StatoCorrente()), stato);
     }
 
     void rinunciaTornaAlCalcolo()

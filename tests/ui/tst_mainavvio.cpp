@@ -124,6 +124,27 @@ private slots:
         }
     }
 
+    // "...Loading" starts at (266, 74), below the card miniature, and shows whole.
+    void scrittaDiCaricamentoDelloSplash()
+    {
+        struct CursoreRipristinato
+        {
+            ~CursoreRipristinato()
+            {
+                while (QApplication::overrideCursor())
+                    QApplication::restoreOverrideCursor();
+            }
+        } ripristino;
+        TfrmSplash splash(0, 2031);
+        splash.MostraEAttendi();
+        QLabel *scritta = splash.lblCaricamento;
+        QCOMPARE(scritta->text(), QStringLiteral("...Loading"));
+        QCOMPARE(scritta->pos(), QPoint(266, 74));
+        QVERIFY(scritta->width() >= scritta->fontMetrics().horizontalAdvance(scritta->text()));
+        QVERIFY(scritta->geometry().right() < splash.width());
+        splash.close();
+    }
+
     void doppioClicNelLuogoApreLaLista()
     {
         AmbienteDiProva ambiente;
