@@ -661,7 +661,8 @@ void TfrmMain::Collega()
     connect(spbImpostaStampante, &QToolButton::clicked, this, &TfrmMain::mnuImpostaStampanteClick);
     connect(spbPartitaIVA, &QToolButton::clicked, this, &TfrmMain::mnuCheckPIVAClick);
     connect(spbPreferenze, &QToolButton::clicked, this, &TfrmMain::mnuPreferenzeClick);
-    connect(spbMusic, &QToolButton::clicked, this, &TfrmMain::mnuMusicClick);
+    // The tool button switches the music as the check item does.
+    connect(spbMusic, &QToolButton::clicked, mnuMusic, &QAction::trigger);
     connect(spbWebSite, &QToolButton::clicked, this, &TfrmMain::mnuWebSiteClick);
     connect(spbMailTo, &QToolButton::clicked, this, &TfrmMain::mnuMailBoxClick);
     connect(spbHelp, &QToolButton::clicked, this, &TfrmMain::mnuHelpClick);

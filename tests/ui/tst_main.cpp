@@ -98,6 +98,18 @@ class TestMain : public QObject
     Q_OBJECT
 
 private slots:
+    void pulsanteDellaMusicaComeLaVoceDelMenu()
+    {
+        TfrmMain &w = *m_w;
+        auto *voce = w.findChild<QAction *>(QStringLiteral("mnuMusic"));
+        QVERIFY(voce && voce->isCheckable());
+        const bool prima = voce->isChecked();
+        Controllo<QToolButton>(&w, "spbMusic")->click();
+        QCOMPARE(voce->isChecked(), !prima);
+        Controllo<QToolButton>(&w, "spbMusic")->click();
+        QCOMPARE(voce->isChecked(), prima);
+    }
+
     void init()
     {
         m_ambiente = std::make_unique<AmbienteDiProva>();
