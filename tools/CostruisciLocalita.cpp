@@ -28,7 +28,9 @@
 //   "V"  as "O", but that successor period itself ended later;
 //   "A"  no continuation, and the next day exactly one municipality with a place code never
 //        used before begins in the same province (or, among several, exactly one whose
-//        name holds this row's name as a whole word): the row was merged into it.
+//        name holds this row's name as a whole word): the row was merged into it; not
+//        when a municipality whose name is a word of this row's name came back that day
+//        under its old place code (the row was split).
 // The archive never says that a municipality went to several localities, so no row is
 // flagged "P" and the aggregation file is empty.
 
@@ -626,21 +628,22 @@ private:
             return;
         }
 
-        // Merged into the one municipality with a new place code instituted the next day.
+        // Merged into the one municipality with a new place code instituted the next day,
+        // unless a municipality whose name is a word of this row's name came back that day
+        // under its old place code: then the row was split, not merged into one place.
+        const std::string_view nome = NomeRiga(r);
         std::set<int> nuovi;
         for (std::size_t j : iniziati) {
-            if (m_primoInizio.at(m_periodi[j].sigla) == giorno)
-                nuovi.insert(m_periodi[j].chiave);
+            const Periodo &q = m_periodi[j];
+            if (m_primoInizio.at(q.sigla) == giorno)
+                nuovi.insert(q.chiave);
+            else if (ContieneParola(nome, NomeRiga(m_righe[static_cast<std::size_t>(q.chiave)])))
+                return;
         }
         if (nuovi.size() > 1) {
-            const std::string_view nome =
-                Rifila(std::string_view(r.chiave).substr(0, LunghezzaNome));
             std::set<int> conNome;
             for (int k : nuovi) {
-                const std::string_view altro =
-                    Rifila(std::string_view(m_righe[static_cast<std::size_t>(k)].chiave)
-                               .substr(0, LunghezzaNome));
-                if (ContieneParola(altro, nome))
+                if (ContieneParola(NomeRiga(m_righe[static_cast<std::size_t>(k)]), nome))
                     conNome.insert(k);
             }
             nuovi = conNome;
@@ -654,6 +657,12 @@ private:
         while (!t.empty() && t.back() == ' ')
             t.remove_suffix(1);
         return t;
+    }
+
+    // The name of a file row, without its padding.
+    static std::string_view NomeRiga(const RigaFile &r)
+    {
+        return Rifila(std::string_view(r.chiave).substr(0, LunghezzaNome));
     }
 
     const std::vector<Periodo> &m_periodi;

@@ -268,7 +268,25 @@ const char *const ArchivioProva =
     // Brought up to date by the supplement.
     "38,\"1861-03-17\",\"9999-12-31\",\"014001\",\"J801\",\"AGGIORNATO\",\"AGGIORNATO\",\"JJ\","
     "\"A\"\r\n"
-    "39,\"1861-03-17\",\"9999-12-31\",\"015001\",\"K901\",\"AGG UNO\",\"AGG UNO\",\"KK\",\"A\"\r\n";
+    "39,\"1861-03-17\",\"9999-12-31\",\"015001\",\"K901\",\"AGG UNO\",\"AGG UNO\",\"KK\",\"A\"\r\n"
+    // Split again: one part under its old place code, whose name is a word of the ended
+    // one's name, the other under a new code. No merger into the new one.
+    "40,\"1861-03-17\",\"1928-12-31\",\"016001\",\"L001\",\"RINATO\",\"RINATO\",\"LL\",\"C\"\r\n"
+    "41,\"1861-03-17\",\"1928-12-31\",\"016002\",\"L002\",\"ALTRA\",\"ALTRA\",\"LL\",\"C\"\r\n"
+    "42,\"1929-01-01\",\"1955-12-31\",\"016050\",\"L050\",\"VAL RINATO\",\"VAL "
+    "RINATO\",\"LL\",\"C\"\r\n"
+    "43,\"1956-01-01\",\"9999-12-31\",\"016001\",\"L001\",\"RINATO\",\"RINATO\",\"LL\",\"A\"\r\n"
+    "44,\"1956-01-01\",\"9999-12-31\",\"016050\",\"L099\",\"ALTRA NUOVA\",\"ALTRA "
+    "NUOVA\",\"LL\",\"A\"\r\n"
+    // An unrelated municipality brought back the same day does not stop a merger.
+    "45,\"1861-03-17\",\"1928-12-31\",\"017001\",\"M001\",\"ISOLOTTO\",\"ISOLOTTO\",\"MM\","
+    "\"C\"\r\n"
+    "46,\"1929-01-01\",\"9999-12-31\",\"017099\",\"M099\",\"LAGO E ISOLOTTO\",\"LAGO E "
+    "ISOLOTTO\",\"MM\",\"A\"\r\n"
+    "47,\"1861-03-17\",\"1900-12-31\",\"017002\",\"M002\",\"RISORTO\",\"RISORTO\",\"MM\","
+    "\"C\"\r\n"
+    "48,\"1929-01-01\",\"9999-12-31\",\"017002\",\"M002\",\"RISORTO\",\"RISORTO\",\"MM\","
+    "\"A\"\r\n";
 
 const char *const AggiornamentiProva =
     "\"DATAISTITUZIONE\",\"DATACESSAZIONE\",\"CODCATASTALE\",\"DENOMINAZIONE_IT\","
@@ -349,6 +367,13 @@ TEST(CostruisciLocalita, RegoleSuUnArchivioDiProva)
         {{"SUCCESSORE", "JJ", "J801"}, ' ', {}},
         {{"AGG UNO", "KK", "K901"}, 'A', {"FUSIONE", "KK", "K999"}},
         {{"FUSIONE", "KK", "K999"}, ' ', {}},
+        {{"RINATO", "LL", "L001"}, ' ', {}},
+        {{"ALTRA", "LL", "L002"}, 'A', {"VAL RINATO", "LL", "L050"}},
+        {{"VAL RINATO", "LL", "L050"}, ' ', {}},
+        {{"ALTRA NUOVA", "LL", "L099"}, ' ', {}},
+        {{"ISOLOTTO", "MM", "M001"}, 'A', {"LAGO E ISOLOTTO", "MM", "M099"}},
+        {{"LAGO E ISOLOTTO", "MM", "M099"}, ' ', {}},
+        {{"RISORTO", "MM", "M002"}, ' ', {}},
         {{"ALBANIA", "EE", "Z100"}, ' ', {}},
         {{"BOLIVIA", "EE", "Z601"}, ' ', {}},
         {{"UNIONE SOVIETICA", "EE", "Z135"}, ' ', {}},
@@ -373,8 +398,8 @@ TEST(CostruisciLocalita, RegoleSuUnArchivioDiProva)
     EXPECT_EQ(fs::file_size(dati / "WxDllslap.xde"), 0u);
     EXPECT_EQ(fs::file_size(dati / "WxDllclt1.xde"),
               static_cast<std::uintmax_t>(tabella.Righe()) * RecordStorico);
-    EXPECT_NE(e.uscita.find("Righe: 39\n"), std::string::npos) << e.uscita;
-    EXPECT_NE(e.uscita.find("Variazione A: 4\n"), std::string::npos) << e.uscita;
+    EXPECT_NE(e.uscita.find("Righe: 46\n"), std::string::npos) << e.uscita;
+    EXPECT_NE(e.uscita.find("Variazione A: 6\n"), std::string::npos) << e.uscita;
     EXPECT_NE(e.uscita.find("Nomi accorciati: 1\n"), std::string::npos) << e.uscita;
     EXPECT_NE(e.uscita.find("Nomi traslitterati: 2\n"), std::string::npos) << e.uscita;
 }
@@ -496,6 +521,21 @@ TEST_F(DatiLocalita, LuoghiNotiConLaLoroStoria)
             {{"SAVOGNA D'ISONZO-SOVODNJE OB SOCI", "GO", "I479"}, ' ', {}},
             {{"CHALLANT SAINT ANSELME ET CHALLANT", "AO", "C592"}, ' ', {}},
             {{"LONATO", "BS", "E667"}, 'O', {"LONATO DEL GARDA", "BS", "M312"}},
+            // Moves to the provinces created from 1992 on, Sardinia's reorganisations.
+            {{"LECCO", "CO", "E507"}, 'O', {"LECCO", "LC", "E507"}},
+            {{"MONZA", "MI", "F704"}, 'O', {"MONZA", "MB", "F704"}},
+            {{"FERMO", "AP", "D542"}, 'O', {"FERMO", "FM", "D542"}},
+            {{"CARBONIA", "CA", "B745"}, 'V', {"CARBONIA", "CI", "B745"}},
+            {{"CARBONIA", "CI", "B745"}, 'O', {"CARBONIA", "SU", "B745"}},
+            {{"OLBIA", "OT", "G015"}, 'O', {"OLBIA", "SS", "G015"}},
+            {{"BAZZANO", "BO", "A726"}, 'A', {"VALSAMOGGIA", "BO", "M320"}},
+            {{"PORTO MAURIZIO", "IM", "G918"}, 'A', {"IMPERIA", "IM", "E290"}},
+            // Split, not merged: one part came back under its old place code.
+            {{"VAL MARCHIROLO", "VA", "L637"}, ' ', {}},
+            {{"SIAMANNA-SIAPICCIA", "OR", "I719"}, ' ', {}},
+            {{"SIAMANNA-SIAPICCIA", "CA", "I719"}, 'V', {"SIAMANNA-SIAPICCIA", "OR", "I719"}},
+            {{"REPUBBLICA DEMOCRATICA TEDESCA", "EE", "Z111"}, ' ', {}},
+            {{"GERMANIA", "EE", "Z112"}, ' ', {}},
         });
 }
 
