@@ -1521,6 +1521,9 @@ void TfrmMain::btnCalcolaClick()
     m_ultimoLavoro = Lavoro::Calcolo;
     ScriviCampoData(DaWin(esito.data));
     ImpostaStato(Stato::RisultatoCalcolo);
+    // The code is made from the list's current row: the card shows that row's name and
+    // province, not a partial name left in the field when the list was opened for it.
+    ConfermaRigaCorrente();
     DisponibilitaDettagli(esito.variazione);
     lblCodFisc->setText(DaWin(esito.visualizzato));
     MostraTesserino();

@@ -358,6 +358,10 @@ private slots:
         QCOMPARE(registro.messaggi.size(), 1);
         QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(),
                  QStringLiteral("RSS MRA 80A01 H501U"));
+        // The card, the copy and the archive read the place of the row the code was made
+        // from, not the two letters that were typed.
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtLuogoDiNascita")->text(), QStringLiteral("ROMA"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("RM"));
     }
 
     void calcolaConLuogoVuotoNonPrendeLaPrimaRiga()
