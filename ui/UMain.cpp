@@ -1558,8 +1558,9 @@ void TfrmMain::btnControllaClick()
         edtCognome->setText(DaWin(*analisi.cognome));
     if (analisi.nome)
         edtNome->setText(DaWin(*analisi.nome));
-    if (analisi.sesso)
-        edtSesso->setText(DaWin(*analisi.sesso));
+    // A sex the code does not give is left out: the field may still hold the one of the
+    // code checked before Continua.
+    edtSesso->setText(analisi.sesso ? DaWin(*analisi.sesso) : QString());
     ScriviCampoData(DaWin(analisi.data));
     m_inCompletamento = true;
     edtLuogoDiNascita->setText(DaWin(analisi.luogo));

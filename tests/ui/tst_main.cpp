@@ -648,6 +648,25 @@ private slots:
         QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("AQ"));
     }
 
+    void controllaDopoContinuaNonTieneIlSessoPrecedente()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        ControllaDalMenu(w, QStringLiteral("BNCLCU90E42A000R"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtSesso")->text(), QStringLiteral("F"));
+        Controllo<QPushButton>(&w, "btnContinuaCont")->click();
+        // The same code with day 35: the sex cannot be derived, and the card must not show
+        // the one of the code checked before.
+        auto *campo = Controllo<QLineEdit>(&w, "edmCodiceFiscale");
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QTest::keyClicks(campo, QStringLiteral("BNCLCU90E35A000R"));
+        Controllo<QPushButton>(&w, "btnControlla")->click();
+        QVERIFY(registro.messaggi.isEmpty());
+        QVERIFY(w.Dettagli().contains(QStringLiteral(" - Il Sesso non è ricavabile.")));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtSesso")->text(), QString());
+    }
+
     void controllaRifiuta_data()
     {
         QTest::addColumn<QString>("digitato");
