@@ -245,7 +245,8 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_modello = new ModelloComuni(m_tabelle.comuni, this);
-    m_tesserino = TesserinoVuoto();
+    m_tesserinoVuoto = TesserinoVuoto();
+    m_tesserino = m_tesserinoVuoto;
     m_classe = ClasseRisoluzioneSchermo();
     CreaControlli();
     CreaMenu();
@@ -1156,6 +1157,17 @@ DatiTesserino TfrmMain::DatiCampi() const
 void TfrmMain::CancellaDatiTesserino()
 {
     DisegnaDatiTesserino(m_tesserino, DatiCampi(), Qt::white, Qt::white, m_classe);
+    // A value wider than its place runs past its blanking run, over the labels beside it:
+    // the band of the personal data comes back as the card was shipped, so that nothing of
+    // one person is left on the next one's card and no label stays wiped.
+    const QRect banda(PosizioneCodice.x(), PosizioneCodice.y(),
+                      LarghezzaTesserino - PosizioneCodice.x(),
+                      PosizioneAnnoEmissione.y() - PosizioneCodice.y());
+    {
+        QPainter pittore(&m_tesserino);
+        pittore.setCompositionMode(QPainter::CompositionMode_Source);
+        pittore.drawImage(banda.topLeft(), m_tesserinoVuoto, banda);
+    }
     AggiornaImmagineTesserino();
 }
 

@@ -287,6 +287,7 @@ private:
     TabelleLocalita m_tabelle;
     ModelloComuni *m_modello = nullptr;
     QImage m_tesserino;
+    QImage m_tesserinoVuoto; // the card as shipped, before anything is painted on it
     ClasseRisoluzione m_classe = ClasseRisoluzione::Normale;
     MetricheTestoUtente m_metriche;
     bool m_erroreBannerMostrato = false;

@@ -722,6 +722,28 @@ private slots:
                  QStringLiteral("RSS MRA 80A01 H501U"));
     }
 
+    void nomeLungoNonRovinaIlTesserino()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        // The band of the personal data, labels included, as the fresh card shows it.
+        const QRect banda(PosizioneCodice.x(), PosizioneCodice.y(),
+                          LarghezzaTesserino - PosizioneCodice.x(),
+                          PosizioneAnnoEmissione.y() - PosizioneCodice.y());
+        const QImage prima = w.Tesserino().copy(banda);
+        // A first name far wider than its place on the card runs over the sex label.
+        DigitaDati(w, "ROSSI", "MARIA ADDOLORATA IMMACOLATA CONCETTA", "F", "ROMA", "01011980");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        QVERIFY(registro.messaggi.isEmpty());
+        QVERIFY(w.Tesserino().copy(banda) != prima);
+        // Once the card is emptied for the next person it is the card of the start again:
+        // no label wiped, no ink of the long name left over.
+        Controllo<QPushButton>(&w, "btnContinuaCalc")->click();
+        QCOMPARE(w.Tesserino().copy(banda), prima);
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QCOMPARE(w.Tesserino().copy(banda), prima);
+    }
+
     void nuovoSvuotaTutto()
     {
         TfrmMain &w = *m_w;
