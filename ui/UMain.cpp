@@ -1729,7 +1729,15 @@ void TfrmMain::mnuPreferenzeClick()
     }
     m_frmPreferenze->Imposta(m_impostazioni);
     m_frmPreferenze->ImpostaTesserino(
-        &m_tesserino, [this] { return DatiCampi(); }, m_metriche, m_classe);
+        &m_tesserino,
+        [this] {
+            // Only a card on show (a result, with its Continua button) has data to repaint;
+            // otherwise the hidden fields may still hold an earlier code's data.
+            const bool inMostra = (btnContinuaCalc->isEnabled() && !btnContinuaCalc->isHidden()) ||
+                                  (btnContinuaCont->isEnabled() && !btnContinuaCont->isHidden());
+            return inMostra ? DatiCampi() : DatiTesserino{};
+        },
+        m_metriche, m_classe);
     m_frmPreferenze->exec();
     // The window hands back the settings whatever the outcome; they hold for the rest of
     // the run.

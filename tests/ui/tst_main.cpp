@@ -1006,6 +1006,29 @@ private slots:
         QCOMPARE(w.focusWidget(), Controllo<QPushButton>(&w, "btnContinuaCalc"));
     }
 
+    void preferenzeSenzaTesserinoInMostraNonDisegnanoDati()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        // A check, then Continua: the code is typed again, the card is empty, while the hidden
+        // fields still hold what the last check decoded.
+        ControllaDalMenu(w, QStringLiteral("BNCLCU90E42A000R"));
+        Controllo<QPushButton>(&w, "btnContinuaCont")->click();
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneCognome, 200));
+        RispondiAlModale<TfrmPreferenze>([&](TfrmPreferenze &preferenze) {
+            preferenze.btnSalva->click();
+            if (preferenze.isVisible())
+                preferenze.reject();
+        });
+        Controllo<QToolButton>(&w, "spbPreferenze")->click();
+        // Confirming the preferences paints no data of the earlier code on the empty card.
+        for (QPoint posizione : {PosizioneCognome, PosizioneNome, PosizioneLuogo})
+            QVERIFY(!ScrittoSulTesserino(w.Tesserino(), posizione, 150));
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneProvincia, 20));
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneDataNascita, 60));
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneSesso, 8));
+    }
+
     void aiutoDellePreferenzeApreLaGuida()
     {
         // The help file beside the program; the desktop's opener is replaced by a recorder.
