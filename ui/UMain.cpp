@@ -1797,9 +1797,11 @@ void TfrmMain::mnuCopiaImmagineClick()
 
 void TfrmMain::mnuIncollaClick()
 {
-    // The field's own masked paste fits the text into the 16 positions in order.
+    // The field's own masked insertion fits the text into the 16 positions in order. Blanks
+    // and line breaks around a code copied from a table cell or a mail are left out: a
+    // leading blank would take the first position and shift the whole code.
     ScriviCampoCodice(QString());
-    edmCodiceFiscale->paste();
+    edmCodiceFiscale->insert(QGuiApplication::clipboard()->text().trimmed());
 }
 
 void TfrmMain::mnuStampaCFClick()

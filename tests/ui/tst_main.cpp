@@ -1087,12 +1087,21 @@ private slots:
         }
     }
 
+    void incollaRiempieIlCampo_data()
+    {
+        QTest::addColumn<QString>("appunti");
+        QTest::newRow("una riga") << "BNCLCU90E42A000R\r\n";
+        // Copied from a table cell or a mail: blanks and line breaks around the code.
+        QTest::newRow("blank davanti") << " BNCLCU90E42A000R";
+        QTest::newRow("a capo e tabulazione") << "\r\n\tBNCLCU90E42A000R \r\n";
+    }
     void incollaRiempieIlCampo()
     {
+        QFETCH(QString, appunti);
         TfrmMain &w = *m_w;
         Controllo<QAction>(&w, "mnuControllaCF")->trigger();
         QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "ABC");
-        QGuiApplication::clipboard()->setText(QStringLiteral("BNCLCU90E42A000R\r\n"));
+        QGuiApplication::clipboard()->setText(appunti);
         auto *incolla = Controllo<QToolButton>(&w, "spbIncolla");
         QTRY_VERIFY_WITH_TIMEOUT(incolla->isEnabled(), 1000);
         incolla->click();
