@@ -688,10 +688,15 @@ void TfrmMain::Collega()
         connect(c, &TCampo::DoppioClic, this, [this, c] { ClickOnEdit(c); });
     }
     connect(edtLuogoDiNascita, &TCampo::Cliccato, this, [this] { ClickOnEdit(edtLuogoDiNascita); });
+    connect(stgLCLT, &QTableView::pressed, this, [this] { m_rigaToccata = true; });
     connect(stgLCLT, &QTableView::clicked, this, [this] { ClickOnEdit(stgLCLT); });
     connect(stgLCLT, &QTableView::doubleClicked, this, &TfrmMain::stgLCLTDblClick);
     connect(stgLCLT->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &corrente) {
+            [this](const QModelIndex &corrente, const QModelIndex &precedente) {
+                // The list taking the focus without a current row makes its first row current:
+                // no move of the user's.
+                if (stgLCLT->hasFocus() && precedente.isValid())
+                    m_rigaToccata = true;
                 // The list applies the details rule to its current row whenever it shows.
                 if (corrente.isValid() && stgLCLT->isVisibleTo(this))
                     DisponibilitaDettagli(m_tabelle.comuni.Riga(corrente.row()).Variazione());
@@ -1438,13 +1443,17 @@ void TfrmMain::stgLCLTEnter()
 {
     MostraLista();
     m_grigliaEntrata = true;
+    m_rigaToccata = false;
 }
 
 void TfrmMain::stgLCLTExit()
 {
     if (!m_grigliaEntrata)
         NascondiLista();
-    ConfermaRigaCorrente();
+    // With nothing typed, only a row the user clicked or moved to is a choice: passing
+    // through the list with Tab must not fill in its first row.
+    if (!edtLuogoDiNascita->text().trimmed().isEmpty() || m_rigaToccata)
+        ConfermaRigaCorrente();
     m_grigliaEntrata = false;
 }
 

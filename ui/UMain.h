@@ -311,6 +311,7 @@ private:
     bool m_dettagliDisponibili = false;
     bool m_richiamato = false;
     bool m_grigliaEntrata = false;
+    bool m_rigaToccata = false; // a row of the list was clicked or moved to since it took the focus
     bool m_inCompletamento = false;
     bool m_bannerAttivi = true;
     int m_sostituzioni = 0;

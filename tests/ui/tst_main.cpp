@@ -435,6 +435,42 @@ private slots:
         QVERIFY(w.LuogoScelto());
     }
 
+    void tabulazioneNellaListaNonSceglieUnLuogo()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        auto *luogo = Controllo<QLineEdit>(&w, "edtLuogoDiNascita");
+        auto *lista = Controllo<QTableView>(&w, "stgLCLT");
+        // Tab from the sex field through the empty place field and the list to the date: the
+        // first row of the list is no place the user picked.
+        Digita(Controllo<QLineEdit>(&w, "edtCognome"), "ROSSI");
+        Digita(Controllo<QLineEdit>(&w, "edtNome"), "ANNA");
+        Digita(Controllo<QLineEdit>(&w, "edtSesso"), "F");
+        QTest::keyClick(Controllo<QLineEdit>(&w, "edtSesso"), Qt::Key_Tab);
+        QVERIFY(luogo->hasFocus());
+        QTest::keyClick(luogo, Qt::Key_Tab);
+        QVERIFY(lista->hasFocus());
+        QTest::keyClick(lista, Qt::Key_Tab);
+        QVERIFY(Controllo<QLineEdit>(&w, "edmDataNascita")->hasFocus());
+        QVERIFY(luogo->text().isEmpty());
+        QVERIFY(Controllo<QLineEdit>(&w, "edtProvincia")->text().isEmpty());
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmDataNascita"), "01011980");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].testo, QStringLiteral("Selezionare il Luogo di Nascita."));
+
+        // A row clicked in the list is a choice, the field being empty or not.
+        luogo->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!lista->isHidden());
+        const QRect cella = lista->visualRect(lista->model()->index(3, 0));
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, cella.center());
+        QCOMPARE(w.RigaCorrente(), 3);
+        QTest::keyClick(lista, Qt::Key_Tab);
+        QCOMPARE(luogo->text(), QStringLiteral("ROMA"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("RM"));
+        QVERIFY(w.LuogoScelto());
+    }
+
     void clicSuUnCampoConfermaIlLuogo()
     {
         TfrmMain &w = *m_w;
