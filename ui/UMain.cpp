@@ -245,7 +245,8 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_modello = new ModelloComuni(m_tabelle.comuni, this);
-    m_tesserino = TesserinoVuoto();
+    m_tesserinoVuoto = TesserinoVuoto();
+    m_tesserino = m_tesserinoVuoto;
     m_classe = ClasseRisoluzioneSchermo();
     CreaControlli();
     CreaMenu();
@@ -687,10 +688,15 @@ void TfrmMain::Collega()
         connect(c, &TCampo::DoppioClic, this, [this, c] { ClickOnEdit(c); });
     }
     connect(edtLuogoDiNascita, &TCampo::Cliccato, this, [this] { ClickOnEdit(edtLuogoDiNascita); });
+    connect(stgLCLT, &QTableView::pressed, this, [this] { m_rigaToccata = true; });
     connect(stgLCLT, &QTableView::clicked, this, [this] { ClickOnEdit(stgLCLT); });
     connect(stgLCLT, &QTableView::doubleClicked, this, &TfrmMain::stgLCLTDblClick);
     connect(stgLCLT->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &corrente) {
+            [this](const QModelIndex &corrente, const QModelIndex &precedente) {
+                // The list taking the focus without a current row makes its first row current:
+                // no move of the user's.
+                if (stgLCLT->hasFocus() && precedente.isValid())
+                    m_rigaToccata = true;
                 // The list applies the details rule to its current row whenever it shows.
                 if (corrente.isValid() && stgLCLT->isVisibleTo(this))
                     DisponibilitaDettagli(m_tabelle.comuni.Riga(corrente.row()).Variazione());
@@ -1156,6 +1162,17 @@ DatiTesserino TfrmMain::DatiCampi() const
 void TfrmMain::CancellaDatiTesserino()
 {
     DisegnaDatiTesserino(m_tesserino, DatiCampi(), Qt::white, Qt::white, m_classe);
+    // A value wider than its place runs past its blanking run, over the labels beside it:
+    // the band of the personal data comes back as the card was shipped, so that nothing of
+    // one person is left on the next one's card and no label stays wiped.
+    const QRect banda(PosizioneCodice.x(), PosizioneCodice.y(),
+                      LarghezzaTesserino - PosizioneCodice.x(),
+                      PosizioneAnnoEmissione.y() - PosizioneCodice.y());
+    {
+        QPainter pittore(&m_tesserino);
+        pittore.setCompositionMode(QPainter::CompositionMode_Source);
+        pittore.drawImage(banda.topLeft(), m_tesserinoVuoto, banda);
+    }
     AggiornaImmagineTesserino();
 }
 
@@ -1426,13 +1443,17 @@ void TfrmMain::stgLCLTEnter()
 {
     MostraLista();
     m_grigliaEntrata = true;
+    m_rigaToccata = false;
 }
 
 void TfrmMain::stgLCLTExit()
 {
     if (!m_grigliaEntrata)
         NascondiLista();
-    ConfermaRigaCorrente();
+    // With nothing typed, only a row the user clicked or moved to is a choice: passing
+    // through the list with Tab must not fill in its first row.
+    if (!edtLuogoDiNascita->text().trimmed().isEmpty() || m_rigaToccata)
+        ConfermaRigaCorrente();
     m_grigliaEntrata = false;
 }
 
@@ -1521,6 +1542,9 @@ void TfrmMain::btnCalcolaClick()
     m_ultimoLavoro = Lavoro::Calcolo;
     ScriviCampoData(DaWin(esito.data));
     ImpostaStato(Stato::RisultatoCalcolo);
+    // The code is made from the list's current row: the card shows that row's name and
+    // province, not a partial name left in the field when the list was opened for it.
+    ConfermaRigaCorrente();
     DisponibilitaDettagli(esito.variazione);
     lblCodFisc->setText(DaWin(esito.visualizzato));
     MostraTesserino();
@@ -1555,8 +1579,9 @@ void TfrmMain::btnControllaClick()
         edtCognome->setText(DaWin(*analisi.cognome));
     if (analisi.nome)
         edtNome->setText(DaWin(*analisi.nome));
-    if (analisi.sesso)
-        edtSesso->setText(DaWin(*analisi.sesso));
+    // A sex the code does not give is left out: the field may still hold the one of the
+    // code checked before Continua.
+    edtSesso->setText(analisi.sesso ? DaWin(*analisi.sesso) : QString());
     ScriviCampoData(DaWin(analisi.data));
     m_inCompletamento = true;
     edtLuogoDiNascita->setText(DaWin(analisi.luogo));
@@ -1713,7 +1738,15 @@ void TfrmMain::mnuPreferenzeClick()
     }
     m_frmPreferenze->Imposta(m_impostazioni);
     m_frmPreferenze->ImpostaTesserino(
-        &m_tesserino, [this] { return DatiCampi(); }, m_metriche, m_classe);
+        &m_tesserino,
+        [this] {
+            // Only a card on show (a result, with its Continua button) has data to repaint;
+            // otherwise the hidden fields may still hold an earlier code's data.
+            const bool inMostra = (btnContinuaCalc->isEnabled() && !btnContinuaCalc->isHidden()) ||
+                                  (btnContinuaCont->isEnabled() && !btnContinuaCont->isHidden());
+            return inMostra ? DatiCampi() : DatiTesserino{};
+        },
+        m_metriche, m_classe);
     m_frmPreferenze->exec();
     // The window hands back the settings whatever the outcome; they hold for the rest of
     // the run.
@@ -1773,9 +1806,11 @@ void TfrmMain::mnuCopiaImmagineClick()
 
 void TfrmMain::mnuIncollaClick()
 {
-    // The field's own masked paste fits the text into the 16 positions in order.
+    // The field's own masked insertion fits the text into the 16 positions in order. Blanks
+    // and line breaks around a code copied from a table cell or a mail are left out: a
+    // leading blank would take the first position and shift the whole code.
     ScriviCampoCodice(QString());
-    edmCodiceFiscale->paste();
+    edmCodiceFiscale->insert(QGuiApplication::clipboard()->text().trimmed());
 }
 
 void TfrmMain::mnuStampaCFClick()

@@ -287,6 +287,7 @@ private:
     TabelleLocalita m_tabelle;
     ModelloComuni *m_modello = nullptr;
     QImage m_tesserino;
+    QImage m_tesserinoVuoto; // the card as shipped, before anything is painted on it
     ClasseRisoluzione m_classe = ClasseRisoluzione::Normale;
     MetricheTestoUtente m_metriche;
     bool m_erroreBannerMostrato = false;
@@ -310,6 +311,7 @@ private:
     bool m_dettagliDisponibili = false;
     bool m_richiamato = false;
     bool m_grigliaEntrata = false;
+    bool m_rigaToccata = false; // a row of the list was clicked or moved to since it took the focus
     bool m_inCompletamento = false;
     bool m_bannerAttivi = true;
     int m_sostituzioni = 0;

@@ -358,6 +358,10 @@ private slots:
         QCOMPARE(registro.messaggi.size(), 1);
         QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(),
                  QStringLiteral("RSS MRA 80A01 H501U"));
+        // The card, the copy and the archive read the place of the row the code was made
+        // from, not the two letters that were typed.
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtLuogoDiNascita")->text(), QStringLiteral("ROMA"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("RM"));
     }
 
     void calcolaConLuogoVuotoNonPrendeLaPrimaRiga()
@@ -428,6 +432,42 @@ private slots:
         QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("RM"));
         QVERIFY(lista->isHidden());
         QVERIFY(Controllo<QLineEdit>(&w, "edmDataNascita")->hasFocus());
+        QVERIFY(w.LuogoScelto());
+    }
+
+    void tabulazioneNellaListaNonSceglieUnLuogo()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        auto *luogo = Controllo<QLineEdit>(&w, "edtLuogoDiNascita");
+        auto *lista = Controllo<QTableView>(&w, "stgLCLT");
+        // Tab from the sex field through the empty place field and the list to the date: the
+        // first row of the list is no place the user picked.
+        Digita(Controllo<QLineEdit>(&w, "edtCognome"), "ROSSI");
+        Digita(Controllo<QLineEdit>(&w, "edtNome"), "ANNA");
+        Digita(Controllo<QLineEdit>(&w, "edtSesso"), "F");
+        QTest::keyClick(Controllo<QLineEdit>(&w, "edtSesso"), Qt::Key_Tab);
+        QVERIFY(luogo->hasFocus());
+        QTest::keyClick(luogo, Qt::Key_Tab);
+        QVERIFY(lista->hasFocus());
+        QTest::keyClick(lista, Qt::Key_Tab);
+        QVERIFY(Controllo<QLineEdit>(&w, "edmDataNascita")->hasFocus());
+        QVERIFY(luogo->text().isEmpty());
+        QVERIFY(Controllo<QLineEdit>(&w, "edtProvincia")->text().isEmpty());
+        QTest::keyClicks(Controllo<QLineEdit>(&w, "edmDataNascita"), "01011980");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].testo, QStringLiteral("Selezionare il Luogo di Nascita."));
+
+        // A row clicked in the list is a choice, the field being empty or not.
+        luogo->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!lista->isHidden());
+        const QRect cella = lista->visualRect(lista->model()->index(3, 0));
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, cella.center());
+        QCOMPARE(w.RigaCorrente(), 3);
+        QTest::keyClick(lista, Qt::Key_Tab);
+        QCOMPARE(luogo->text(), QStringLiteral("ROMA"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("RM"));
         QVERIFY(w.LuogoScelto());
     }
 
@@ -644,6 +684,25 @@ private slots:
         QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("AQ"));
     }
 
+    void controllaDopoContinuaNonTieneIlSessoPrecedente()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        ControllaDalMenu(w, QStringLiteral("BNCLCU90E42A000R"));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtSesso")->text(), QStringLiteral("F"));
+        Controllo<QPushButton>(&w, "btnContinuaCont")->click();
+        // The same code with day 35: the sex cannot be derived, and the card must not show
+        // the one of the code checked before.
+        auto *campo = Controllo<QLineEdit>(&w, "edmCodiceFiscale");
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QTest::keyClicks(campo, QStringLiteral("BNCLCU90E35A000R"));
+        Controllo<QPushButton>(&w, "btnControlla")->click();
+        QVERIFY(registro.messaggi.isEmpty());
+        QVERIFY(w.Dettagli().contains(QStringLiteral(" - Il Sesso non è ricavabile.")));
+        QCOMPARE(Controllo<QLineEdit>(&w, "edtSesso")->text(), QString());
+    }
+
     void controllaRifiuta_data()
     {
         QTest::addColumn<QString>("digitato");
@@ -697,6 +756,28 @@ private slots:
         QVERIFY(registro.messaggi.isEmpty());
         QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text(),
                  QStringLiteral("RSS MRA 80A01 H501U"));
+    }
+
+    void nomeLungoNonRovinaIlTesserino()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        // The band of the personal data, labels included, as the fresh card shows it.
+        const QRect banda(PosizioneCodice.x(), PosizioneCodice.y(),
+                          LarghezzaTesserino - PosizioneCodice.x(),
+                          PosizioneAnnoEmissione.y() - PosizioneCodice.y());
+        const QImage prima = w.Tesserino().copy(banda);
+        // A first name far wider than its place on the card runs over the sex label.
+        DigitaDati(w, "ROSSI", "MARIA ADDOLORATA IMMACOLATA CONCETTA", "F", "ROMA", "01011980");
+        Controllo<QPushButton>(&w, "btnCalcola")->click();
+        QVERIFY(registro.messaggi.isEmpty());
+        QVERIFY(w.Tesserino().copy(banda) != prima);
+        // Once the card is emptied for the next person it is the card of the start again:
+        // no label wiped, no ink of the long name left over.
+        Controllo<QPushButton>(&w, "btnContinuaCalc")->click();
+        QCOMPARE(w.Tesserino().copy(banda), prima);
+        Controllo<QAction>(&w, "mnuControllaCF")->trigger();
+        QCOMPARE(w.Tesserino().copy(banda), prima);
     }
 
     void nuovoSvuotaTutto()
@@ -961,6 +1042,29 @@ private slots:
         QCOMPARE(w.focusWidget(), Controllo<QPushButton>(&w, "btnContinuaCalc"));
     }
 
+    void preferenzeSenzaTesserinoInMostraNonDisegnanoDati()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        // A check, then Continua: the code is typed again, the card is empty, while the hidden
+        // fields still hold what the last check decoded.
+        ControllaDalMenu(w, QStringLiteral("BNCLCU90E42A000R"));
+        Controllo<QPushButton>(&w, "btnContinuaCont")->click();
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneCognome, 200));
+        RispondiAlModale<TfrmPreferenze>([&](TfrmPreferenze &preferenze) {
+            preferenze.btnSalva->click();
+            if (preferenze.isVisible())
+                preferenze.reject();
+        });
+        Controllo<QToolButton>(&w, "spbPreferenze")->click();
+        // Confirming the preferences paints no data of the earlier code on the empty card.
+        for (QPoint posizione : {PosizioneCognome, PosizioneNome, PosizioneLuogo})
+            QVERIFY(!ScrittoSulTesserino(w.Tesserino(), posizione, 150));
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneProvincia, 20));
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneDataNascita, 60));
+        QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneSesso, 8));
+    }
+
     void aiutoDellePreferenzeApreLaGuida()
     {
         // The help file beside the program; the desktop's opener is replaced by a recorder.
@@ -1019,12 +1123,21 @@ private slots:
         }
     }
 
+    void incollaRiempieIlCampo_data()
+    {
+        QTest::addColumn<QString>("appunti");
+        QTest::newRow("una riga") << "BNCLCU90E42A000R\r\n";
+        // Copied from a table cell or a mail: blanks and line breaks around the code.
+        QTest::newRow("blank davanti") << " BNCLCU90E42A000R";
+        QTest::newRow("a capo e tabulazione") << "\r\n\tBNCLCU90E42A000R \r\n";
+    }
     void incollaRiempieIlCampo()
     {
+        QFETCH(QString, appunti);
         TfrmMain &w = *m_w;
         Controllo<QAction>(&w, "mnuControllaCF")->trigger();
         QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), "ABC");
-        QGuiApplication::clipboard()->setText(QStringLiteral("BNCLCU90E42A000R\r\n"));
+        QGuiApplication::clipboard()->setText(appunti);
         auto *incolla = Controllo<QToolButton>(&w, "spbIncolla");
         QTRY_VERIFY_WITH_TIMEOUT(incolla->isEnabled(), 1000);
         incolla->click();
