@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "VerificaDati.h"
+
 namespace fs = std::filesystem;
 
 std::string CartellaDati(const Argomenti &argomenti)
@@ -18,10 +20,21 @@ std::string CartellaDati(const Argomenti &argomenti)
 EsitoFile CaricaComuni(const std::string &cartella, TabelleLocalita &tabelle)
 {
     tabelle.cartellaDati = cartella;
-    return tabelle.comuni.Carica(TrovaFile(cartella, FileComuni));
+    if (auto errore = VerificaManifesto(cartella))
+        return errore;
+    const std::string percorso = TrovaFile(cartella, FileComuni);
+    if (auto errore = tabelle.comuni.Carica(percorso))
+        return errore;
+    return ControllaRecord(tabelle.comuni, percorso);
 }
 
 EsitoFile CaricaTabelle(const std::string &cartella, TabelleLocalita &tabelle)
 {
-    return tabelle.Carica(cartella);
+    if (auto errore = VerificaManifesto(cartella))
+        return errore;
+    if (auto errore = tabelle.Carica(cartella))
+        return errore;
+    if (auto errore = ControllaRecord(tabelle.comuni, TrovaFile(cartella, FileComuni)))
+        return errore;
+    return ControllaRecord(tabelle.aggregazioni, TrovaFile(cartella, FileAggregazioni));
 }
