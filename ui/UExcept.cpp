@@ -116,6 +116,8 @@ QString TestoEccezione(const QString &nomeClasse, const QString &messaggio)
         return messaggio;
     if (nomeClasse == QLatin1String("EConvertError") || nomeClasse == QLatin1String("EDBEditError"))
         return QString::fromUtf8(TestoDatiNonValidi);
+    if (nomeClasse == QLatin1String("EErroreImpostazioni"))
+        return QString::fromUtf8(TestoErroreIO) + QLatin1Char('\n') + messaggio;
     return nomeClasse + QLatin1Char('\n') + messaggio + QStringLiteral("\n\n") +
            QString::fromUtf8(TestoSegnalazione) + QString::fromUtf8(TestoContatto);
 }

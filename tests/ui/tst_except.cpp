@@ -56,6 +56,12 @@ private slots:
         QTest::newRow("inatteso") << "EInOutError"
                                   << "File not found"
                                   << "EInOutError\nFile not found\n\n" + Richiesta();
+        // A settings file that cannot be written is the user's to mend, not a fault to report.
+        QTest::newRow("impostazioni")
+            << "EErroreImpostazioni"
+            << "Impossibile scrivere le impostazioni nel file \"/x/Velmora.ini\": accesso negato."
+            << "Errore di input/output\nImpossibile scrivere le impostazioni nel file "
+               "\"/x/Velmora.ini\": accesso negato.";
         QTest::newRow("nome simile") << "EMyExceptions"
                                      << "x"
                                      << "EMyExceptions\nx\n\n" + Richiesta();
