@@ -30,11 +30,5 @@ EsitoFile CaricaComuni(const std::string &cartella, TabelleLocalita &tabelle)
 
 EsitoFile CaricaTabelle(const std::string &cartella, TabelleLocalita &tabelle)
 {
-    if (auto errore = VerificaManifesto(cartella))
-        return errore;
-    if (auto errore = tabelle.Carica(cartella))
-        return errore;
-    if (auto errore = ControllaRecord(tabelle.comuni, TrovaFile(cartella, FileComuni)))
-        return errore;
-    return ControllaRecord(tabelle.aggregazioni, TrovaFile(cartella, FileAggregazioni));
+    return tabelle.Carica(cartella);
 }
