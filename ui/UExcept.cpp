@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTranslator>
 
+#include "Comando.h"
 #include "UDialog.h"
 
 namespace {
@@ -198,7 +199,8 @@ TfrmException::TfrmException(QWidget *parent) : QDialog(parent)
     btnHelpExcept->setGeometry(189, TopPulsanti, 66, HeightPulsanti);
     btnHelpExcept->setAutoDefault(false);
     btnHelpExcept->hide();
-    connect(btnHelpExcept, &QPushButton::clicked, this, &TfrmException::btnHelpExceptClick);
+    connect(btnHelpExcept, &QPushButton::clicked, this,
+            Comando(this, &TfrmException::btnHelpExceptClick));
 }
 
 void TfrmException::Prepara(const QString &nomeClasse, const QString &messaggio, int helpContext)

@@ -24,6 +24,7 @@
 #include "Analisi.h"
 #include "Calcolo.h"
 #include "Colori.h"
+#include "Comando.h"
 #include "Eccezioni.h"
 #include "PartitaIVA.h"
 #include "TestoWin.h"
@@ -300,9 +301,10 @@ void TfrmMain::mnuPreferenzeClick()
     if (!m_frmPreferenze) {
         m_frmPreferenze = new TfrmPreferenze(this);
         connect(m_frmPreferenze, &TfrmPreferenze::TesserinoCambiato, this,
-                &TfrmMain::AggiornaImmagineTesserino);
+                Comando(this, &TfrmMain::AggiornaImmagineTesserino));
         // The window's help button opens the program's help file, as the Help command does.
-        connect(m_frmPreferenze, &TfrmPreferenze::AiutoRichiesto, this, &TfrmMain::mnuHelpClick);
+        connect(m_frmPreferenze, &TfrmPreferenze::AiutoRichiesto, this,
+                Comando(this, &TfrmMain::mnuHelpClick));
     }
     m_frmPreferenze->Imposta(m_impostazioni);
     m_frmPreferenze->ImpostaTesserino(
