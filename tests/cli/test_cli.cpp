@@ -438,6 +438,65 @@ TEST_F(Cli, BatchKeepsLinesWholeAcrossReadBoundaries)
                                             "caratteri e non deve contenere spazi.");
 }
 
+// The answers of the batch for `ingresso` with the given number of workers (1: the
+// single-threaded streaming reader).
+std::string RisposteBatch(const std::string &dati, const std::string &ingresso, int lavoratori)
+{
+    setenv("VELMORA_BATCH_LAVORATORI", std::to_string(lavoratori).c_str(), 1);
+    const Risultato r = Esegui(PercorsoCli(), {"--data", dati, "batch"}, ingresso);
+    unsetenv("VELMORA_BATCH_LAVORATORI");
+    EXPECT_EQ(r.uscita, 0) << r.err;
+    return r.out;
+}
+
+TEST_F(Cli, BatchOnEveryCoreAnswersByteForByteAsOnOne)
+{
+    // The corpus of the benchmark, on the fixture's places, large enough for many blocks.
+    Cartella lavoro;
+    const Risultato generato =
+        Esegui(VELMORA_BIN_DIR "/GeneraCorpus",
+               {lavoro.File("corpus.txt"), "300000", "7", s_dati->Percorso()});
+    ASSERT_EQ(generato.uscita, 0) << generato.err;
+    const std::string corpus = LeggiTutto(lavoro.File("corpus.txt"));
+
+    // Lines the blocks must not split or lose: empty, CR only, a line just under and one
+    // just over the streaming reader's buffer, one longer than a whole block, accents, tabs.
+    std::string strane = "\n\r\n\r\r\n\r\n";
+    strane += std::string(131071, 'A') + "\n";
+    strane += std::string(131071, 'B') + "\r\n";
+    strane += std::string(131072, 'C') + "\n";
+    strane += std::string(600000, 'D') + "\r\n";
+    strane += std::string(1 << 20, ' ') + "\n";
+    strane += "bnclcu90e42a000r\n\xC3\x80\xC3\xA8\xC3\xAC\tX\n\xFF\xFE\n";
+    const std::string meta = corpus.substr(0, corpus.find('\n', corpus.size() / 2) + 1);
+
+    struct Caso
+    {
+        const char *traccia;
+        std::string ingresso;
+    };
+    const Caso casi[] = {
+        {"corpus", corpus},
+        {"odd lines inside the corpus", meta + strane + corpus.substr(meta.size()) + strane},
+        {"odd lines and no final line feed", strane + corpus + "BNCLCU90E42A000"},
+        {"only a line longer than a block", std::string(700000, 'E')},
+        {"only empty and CR lines", std::string(300000, '\n') + std::string(300000, '\r')},
+        {"one code", "BNCLCU90E42A000R\n"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.traccia);
+        const std::string uno = RisposteBatch(s_dati->Percorso(), c.ingresso, 1);
+        const auto righe = std::count(c.ingresso.begin(), c.ingresso.end(), '\n') +
+                           (c.ingresso.back() != '\n' ? 1 : 0);
+        EXPECT_EQ(std::count(uno.begin(), uno.end(), '\n'), righe);
+        for (int lavoratori : {2, 3}) {
+            const std::string molti = RisposteBatch(s_dati->Percorso(), c.ingresso, lavoratori);
+            EXPECT_EQ(molti.size(), uno.size()) << lavoratori << " workers";
+            EXPECT_TRUE(molti == uno) << lavoratori << " workers";
+        }
+    }
+}
+
 TEST_F(Cli, BatchEchoKeepsTheColumnsAndTheOutputUtf8)
 {
     // A tab read in a line would shift every column after the echo (a consumer would read
