@@ -5,7 +5,7 @@
 // that the machine's cores answer side by side, the answers written in input order; a
 // fixed number of blocks is in flight, so memory does not grow with the input.
 
-#include "Comandi.h"
+#include "Batch.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,6 +28,7 @@
 
 #include "Analisi.h"
 #include "Codifica.h"
+#include "Comandi.h"
 #include "Dati.h"
 #include "TabellaLocalita.h"
 #include "Uscita.h"
@@ -708,6 +709,16 @@ unsigned Lavoratori()
 
 } // namespace
 
+int EseguiBatch(const AnalizzatoreCF &analizzatore, const Argomenti &argomenti, unsigned lavoratori)
+{
+    if (lavoratori > 1) {
+        BatchParallelo batch(analizzatore, lavoratori);
+        return batch.Esegui(argomenti);
+    }
+    Batch batch(analizzatore);
+    return batch.Esegui(argomenti);
+}
+
 int ComandoBatch(const Argomenti &a)
 {
     if (a.json)
@@ -720,11 +731,5 @@ int ComandoBatch(const Argomenti &a)
         return ErroreDati(a, *errore);
 
     const AnalizzatoreCF analizzatore(tabelle.comuni);
-    const unsigned lavoratori = Lavoratori();
-    if (lavoratori > 1) {
-        BatchParallelo batch(analizzatore, lavoratori);
-        return batch.Esegui(a);
-    }
-    Batch batch(analizzatore);
-    return batch.Esegui(a);
+    return EseguiBatch(analizzatore, a, Lavoratori());
 }
