@@ -347,17 +347,26 @@ EsitoFile LeggiFileIntero(const std::string &percorso, std::string &contenuto)
     File f = Apri(percorso, MassimoFileDati, rifiuto);
     if (!f)
         return ErroreApertura(percorso, rifiuto);
-    char buffer[1 << 16];
+    // Read in one go at the size the file has; a file that grows meanwhile is read on, up
+    // to the bound.
+    struct stat st;
+    std::size_t pieno = 0;
+    contenuto.resize(::fstat(::fileno(f.get()), &st) == 0 ? static_cast<std::size_t>(st.st_size) + 1
+                                                          : std::size_t{1} << 16);
     for (;;) {
-        const std::size_t letti = std::fread(buffer, 1, sizeof buffer, f.get());
-        if (letti < sizeof buffer && std::ferror(f.get()))
+        const std::size_t letti =
+            std::fread(contenuto.data() + pieno, 1, contenuto.size() - pieno, f.get());
+        if (std::ferror(f.get()))
             return Errore(percorso, errno ? errno : EIO);
-        contenuto.append(buffer, letti);
-        if (contenuto.size() > MassimoFileDati)
+        pieno += letti;
+        if (pieno > MassimoFileDati)
             return ErroreFile{percorso, MotivoTroppoGrande};
-        if (letti < sizeof buffer)
-            return std::nullopt;
+        if (pieno < contenuto.size())
+            break;
+        contenuto.resize(contenuto.size() * 2);
     }
+    contenuto.resize(pieno);
+    return std::nullopt;
 }
 
 EsitoFile ScriviFileIntero(const std::string &percorso, std::string_view contenuto)

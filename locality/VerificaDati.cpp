@@ -5,15 +5,21 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <nmmintrin.h>
+#endif
+
 namespace {
 
-constexpr std::uint32_t Polinomio = 0xEDB88320u;
+// CRC-32C (Castagnoli), reflected: the processor computes it directly where it can.
+constexpr std::uint32_t Polinomio = 0x82F63B78u;
 
-// Eight tables, so that the sum advances eight bytes per step: the data files are read in
-// well under a millisecond.
+// Eight tables, so that the sum advances eight bytes per step where the processor has no
+// instruction for it.
 constexpr std::array<std::array<std::uint32_t, 256>, 8> TabelleCrc()
 {
     std::array<std::array<std::uint32_t, 256>, 8> t{};
@@ -113,11 +119,10 @@ bool LeggiVoce(const std::string &riga, VoceManifesto &voce)
 
 } // namespace
 
-std::uint32_t Crc32(std::string_view dati, std::uint32_t crc)
+namespace {
+
+std::uint32_t Crc32cTabelle(const unsigned char *p, std::size_t n, std::uint32_t crc)
 {
-    crc = ~crc;
-    const auto *p = reinterpret_cast<const unsigned char *>(dati.data());
-    std::size_t n = dati.size();
     while (n >= 8) {
         const std::uint32_t a = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
                                        std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
@@ -129,18 +134,50 @@ std::uint32_t Crc32(std::string_view dati, std::uint32_t crc)
     }
     while (n-- > 0)
         crc = (crc >> 8) ^ Tabelle[0][(crc ^ *p++) & 0xFF];
-    return ~crc;
+    return crc;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) std::uint32_t Crc32cIstruzione(const unsigned char *p,
+                                                                 std::size_t n, std::uint32_t crc)
+{
+    std::uint64_t c = crc;
+    while (n >= 8) {
+        std::uint64_t parola;
+        std::memcpy(&parola, p, sizeof parola);
+        c = _mm_crc32_u64(c, parola);
+        p += 8;
+        n -= 8;
+    }
+    auto c32 = static_cast<std::uint32_t>(c);
+    while (n-- > 0)
+        c32 = _mm_crc32_u8(c32, *p++);
+    return c32;
+}
+#endif
+
+} // namespace
+
+std::uint32_t Crc32c(std::string_view dati, std::uint32_t crc)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(dati.data());
+#if defined(__x86_64__)
+    static const bool istruzione = __builtin_cpu_supports("sse4.2");
+    if (istruzione)
+        return ~Crc32cIstruzione(p, dati.size(), ~crc);
+#endif
+    return ~Crc32cTabelle(p, dati.size(), ~crc);
 }
 
 EsitoFile TestoManifesto(const std::string &cartella, std::string &testo)
 {
-    testo = "# Dati delle localita': nome, dimensione, record, CRC-32\n";
+    testo = "# Dati delle localita': nome, dimensione, record, CRC-32C\n";
     for (const FileVerificato &f : FileDelManifesto) {
         std::string contenuto;
         if (auto errore = LeggiFileIntero(TrovaFile(cartella, f.nome), contenuto))
             return errore;
         char crc[9];
-        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(Crc32(contenuto)));
+        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(Crc32c(contenuto)));
         testo += std::string(f.nome) + ' ' + std::to_string(contenuto.size()) + ' ' +
                  std::to_string(contenuto.size() / f.record) + ' ' + crc + '\n';
     }
@@ -192,7 +229,7 @@ EsitoFile VerificaManifesto(const std::string &cartella)
                                          " byte invece di " + std::to_string(voce->dimensione));
         if (contenuto.size() / f.record != voce->record)
             return Danneggiato(file, "il numero di record non corrisponde al manifesto");
-        if (Crc32(contenuto) != voce->crc)
+        if (Crc32c(contenuto) != voce->crc)
             return Danneggiato(file, "il contenuto non corrisponde al manifesto");
     }
     return std::nullopt;

@@ -10,12 +10,13 @@ class TabellaComuni;
 class TabellaAggregazioni;
 
 // Damage to the data files made visible: the manifest written beside them by the data
-// builder (size, record count and CRC-32 of each file) and the shape of every record.
+// builder (size, record count and CRC-32C of each file) and the shape of every record.
 
 inline constexpr std::string_view FileManifesto = "Manifesto.txt";
 
-// CRC-32 (the polynomial of zip and PNG) of `dati`, continuing from `crc` (0 to start).
-std::uint32_t Crc32(std::string_view dati, std::uint32_t crc = 0);
+// CRC-32C (the Castagnoli polynomial of iSCSI and ext4) of `dati`, continuing from `crc`
+// (0 to start). The processor's own instruction computes it where there is one.
+std::uint32_t Crc32c(std::string_view dati, std::uint32_t crc = 0);
 
 // The manifest text for the three data files of `cartella`; the error of a file that
 // cannot be read.

@@ -47,15 +47,17 @@ protected:
 
 } // namespace
 
-TEST(Crc32, KnownValues)
+TEST(Crc32c, KnownValues)
 {
-    EXPECT_EQ(Crc32(""), 0u);
-    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
-    // Any split of the text gives the same sum.
-    const std::string testo = "The quick brown fox jumps over the lazy dog";
-    EXPECT_EQ(Crc32(testo), 0x414FA339u);
+    EXPECT_EQ(Crc32c(""), 0u);
+    EXPECT_EQ(Crc32c("123456789"), 0xE3069283u);
+    EXPECT_EQ(Crc32c(std::string(32, '\0')), 0x8A9136AAu);
+    EXPECT_EQ(Crc32c(std::string(32, '\xFF')), 0x62A8AB43u);
+    // Any split of the text gives the same sum, whatever its alignment.
+    const std::string testo = "The quick brown fox jumps over the lazy dog, 0123456789";
+    const std::uint32_t intera = Crc32c(testo);
     for (std::size_t i = 0; i <= testo.size(); ++i)
-        EXPECT_EQ(Crc32(testo.substr(i), Crc32(testo.substr(0, i))), 0x414FA339u) << i;
+        EXPECT_EQ(Crc32c(testo.substr(i), Crc32c(testo.substr(0, i))), intera) << i;
 }
 
 TEST_F(CartellaDati, TheManifestOfSoundFilesVerifiesAndNamesEachFile)
