@@ -479,8 +479,11 @@ public:
         : m_analizzatore(analizzatore), m_lavoratori(lavoratori), m_lotti(2 * lavoratori + 2),
           m_riporto(new char[CapacitaBlocco])
     {
-        for (Lotto &l : m_lotti)
+        // Room for the answers of a block of codes from the start: growing it would copy them.
+        for (Lotto &l : m_lotti) {
             l.testo.reset(new char[CapacitaBlocco + CodaBlocco]);
+            l.risposte.reserve(4 * CapacitaBlocco);
+        }
     }
 
     ~BatchParallelo()
