@@ -66,3 +66,15 @@ std::string DecriptaRecord(std::string_view cifrato)
     DecriptaInPosto(risultato.data(), risultato.size());
     return risultato;
 }
+
+void SpostaAvantiInPosto(char *dati, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        dati[i] = static_cast<char>(static_cast<unsigned char>(dati[i] + ChiaveCifrario(i)));
+}
+
+void SpostaIndietroInPosto(char *dati, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        dati[i] = static_cast<char>(static_cast<unsigned char>(dati[i] - ChiaveCifrario(i)));
+}
