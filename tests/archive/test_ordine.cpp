@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "OrdineArchivio.h"
+#include "RecordArchivio.h"
+
+namespace {
+
+VoceArchivio Persona(const std::string &cognome, const std::string &nome)
+{
+    return VoceArchivio::DaPersona(
+        {cognome, nome, "XXXXXX80A01H501U", "M", "ROMA", "RM", "01/01/1980"});
+}
+
+std::vector<std::string> InOrdine(const std::vector<VoceArchivio> &voci)
+{
+    OrdineArchivio ordine;
+    std::vector<std::string> didascalie;
+    for (std::size_t i : ordine.Ordina(voci))
+        didascalie.push_back(voci[i].Didascalia());
+    return didascalie;
+}
+
+// Captions in the order a reader of an Italian list expects; each case is given shuffled.
+struct CasoOrdine
+{
+    const char *nome;
+    std::vector<std::string> attesi; // "COGNOME|NOME", in list order
+};
+
+class Ordine : public ::testing::TestWithParam<CasoOrdine>
+{
+};
+
+TEST_P(Ordine, CaptionsSortTheItalianWay)
+{
+    std::vector<VoceArchivio> voci;
+    std::vector<std::string> attese;
+    for (const std::string &riga : GetParam().attesi) {
+        const auto barra = riga.find('|');
+        voci.push_back(Persona(riga.substr(0, barra), riga.substr(barra + 1)));
+        attese.push_back(voci.back().Didascalia());
+    }
+    std::vector<VoceArchivio> rimescolate(voci.rbegin(), voci.rend());
+    std::rotate(rimescolate.begin(), rimescolate.begin() + 1, rimescolate.end());
+    EXPECT_EQ(InOrdine(rimescolate), attese);
+
+    OrdineArchivio ordine;
+    for (std::size_t i = 0; i + 1 < voci.size(); ++i)
+        EXPECT_LT(ordine.Confronta(voci[i].Didascalia(), voci[i + 1].Didascalia()), 0)
+            << attese[i] << " / " << attese[i + 1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Didascalie, Ordine,
+    ::testing::Values(
+        CasoOrdine{"CognomePoiNome", {"ROSSI|ANNA", "ROSSI|MARIO", "VERDI|ANNA"}},
+        CasoOrdine{"CognomeBrevePrimaDelPiuLungo", {"ROSSI|ZENO", "ROSSINI|ANNA", "ROSSIT|ANNA"}},
+        CasoOrdine{"ApostrofoNonContaComeLettera",
+                   {"DAMICO|LUCA", "D'ANGELO|ANNA", "DANIELI|MARIO", "DELLA ROSA|EVA",
+                    "DELL'ACQUA|PIA", "DELLAGO|ANNA"}},
+        CasoOrdine{"AccentiAccantoAllaLettera",
+                   {"NICOLA|ANNA", "NICOL\xC0|ANNA", "NICOLINI|ANNA", "PERRONE|LUCA",
+                    "PER\xD9|LUCA", "PESCE|LUCA"}},
+        CasoOrdine{"SpazioNelCognome", {"DE LUCA|MARIA", "DE ROSSI|ANNA", "DEL BUE|ANNA"}}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+TEST(OrdineUguali, EqualCaptionsKeepTheirSaveOrder)
+{
+    std::vector<VoceArchivio> voci = {Persona("ROSSI", "MARIO"), Persona("BIANCHI", "ANNA"),
+                                      Persona("ROSSI", "MARIO")};
+    OrdineArchivio ordine;
+    EXPECT_EQ(ordine.Ordina(voci), (std::vector<std::size_t>{1, 0, 2}));
+    EXPECT_EQ(ordine.Confronta("ROSSI  MARIO", "ROSSI  MARIO"), 0);
+}
+
+} // namespace
