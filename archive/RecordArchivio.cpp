@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "Cifrario.h"
-#include "TabellaLocalita.h"
+#include "Testo.h"
 
 namespace {
 
