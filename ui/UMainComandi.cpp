@@ -136,29 +136,7 @@ void TfrmMain::btnControllaClick()
     const RisultatoAnalisi analisi =
         AnalizzaCF(codice, codice, m_richiamato, m_tabelle.comuni, Adesso().date().year());
 
-    m_dettagli.clear();
-    for (const std::string &riga : analisi.rapporto)
-        m_dettagli << DaWin(riga);
-    m_dettagliDisponibili = analisi.dettagliDisponibili;
-    m_luogoNoto = analisi.luogoNoto;
-    m_infoLuogoInSospeso = analisi.infoLuogoInSospeso;
-    m_sostituzioni = analisi.sostituzioni;
-    if (analisi.cognome)
-        edtCognome->setText(DaWin(*analisi.cognome));
-    if (analisi.nome)
-        edtNome->setText(DaWin(*analisi.nome));
-    // A sex the code does not give is left out: the field may still hold the one of the
-    // code checked before Continua.
-    edtSesso->setText(analisi.sesso ? DaWin(*analisi.sesso) : QString());
-    ScriviCampoData(DaWin(analisi.data));
-    m_inCompletamento = true;
-    edtLuogoDiNascita->setText(DaWin(analisi.luogo));
-    edtProvincia->setText(DaWin(analisi.provincia));
-    m_inCompletamento = false;
-    ImpostaRigaCorrente(std::max(analisi.riga, 0));
-    if (analisi.riga < 0)
-        m_luogoScelto = false;
-    lblCodFisc->setText(DaWin(analisi.etichetta));
+    ApplicaAnalisi(analisi);
 
     if (analisi.valido) {
         ImpostaStato(Stato::Valido);
@@ -184,6 +162,33 @@ void TfrmMain::btnControllaClick()
     ComandiArchivio(false);
     Acceso(btnContinuaCont, true);
     btnContinuaCont->setFocus();
+}
+
+void TfrmMain::ApplicaAnalisi(const RisultatoAnalisi &analisi)
+{
+    m_dettagli.clear();
+    for (const std::string &riga : analisi.rapporto)
+        m_dettagli << DaWin(riga);
+    m_dettagliDisponibili = analisi.dettagliDisponibili;
+    m_luogoNoto = analisi.luogoNoto;
+    m_infoLuogoInSospeso = analisi.infoLuogoInSospeso;
+    m_sostituzioni = analisi.sostituzioni;
+    if (analisi.cognome)
+        edtCognome->setText(DaWin(*analisi.cognome));
+    if (analisi.nome)
+        edtNome->setText(DaWin(*analisi.nome));
+    // A sex the code does not give is left out: the field may still hold the one of the
+    // code checked before Continua.
+    edtSesso->setText(analisi.sesso ? DaWin(*analisi.sesso) : QString());
+    ScriviCampoData(DaWin(analisi.data));
+    m_inCompletamento = true;
+    edtLuogoDiNascita->setText(DaWin(analisi.luogo));
+    edtProvincia->setText(DaWin(analisi.provincia));
+    m_inCompletamento = false;
+    ImpostaRigaCorrente(std::max(analisi.riga, 0));
+    if (analisi.riga < 0)
+        m_luogoScelto = false;
+    lblCodFisc->setText(DaWin(analisi.etichetta));
 }
 
 void TfrmMain::mnuCalcolaCFClick()
@@ -455,16 +460,6 @@ QRect RettangoloStampa(int dpiX, int dpiY, int percentuale)
     const double rapporto = 100.0 / percentuale;
     return QRect(0, 0, static_cast<int>(LarghezzaTesserino * kx / rapporto),
                  static_cast<int>(AltezzaTesserino * ky / rapporto));
-}
-
-void TfrmMain::mnuVediClick()
-{
-    // TODO: the archive window opens here once it is in the program.
-}
-
-void TfrmMain::mnuSalvaClick()
-{
-    // TODO: saving to the archive arrives with the archive file.
 }
 
 void TfrmMain::mnuMusicClick()
