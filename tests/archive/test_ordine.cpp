@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -68,6 +69,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "PER\xD9|LUCA", "PESCE|LUCA"}},
         CasoOrdine{"SpazioNelCognome", {"DE LUCA|MARIA", "DE ROSSI|ANNA", "DEL BUE|ANNA"}}),
     [](const auto &info) { return std::string(info.param.nome); });
+
+// Captions of many shapes: the order given by the quick keys agrees with the collation on
+// every neighbouring pair, and so does the order of an archive that needs the collation for
+// everything (a caption with a digit).
+TEST(OrdineCasuale, EveryNeighbouringPairAgreesWithTheCollation)
+{
+    const std::string alfabeto = "AAEEIOURSTNLD  '-\xC0\xC8\xC9\xCC\xD2\xD9\xC7\xD1\xC4";
+    std::mt19937 caso(7);
+    auto parola = [&](std::size_t lunghezza) {
+        std::string testo;
+        for (std::size_t i = 0; i < lunghezza; ++i)
+            testo += alfabeto[caso() % alfabeto.size()];
+        return testo;
+    };
+    for (const bool conCifra : {false, true}) {
+        std::vector<VoceArchivio> voci;
+        for (int i = 0; i < 2000; ++i)
+            voci.push_back(Persona("R" + parola(1 + caso() % 6), "A" + parola(caso() % 4)));
+        if (conCifra)
+            voci.push_back(Persona("ROSSI 2", "MARIO"));
+        OrdineArchivio ordine;
+        const std::vector<std::size_t> righe = ordine.Ordina(voci);
+        ASSERT_EQ(righe.size(), voci.size());
+        for (std::size_t i = 0; i + 1 < righe.size(); ++i) {
+            const std::string a = voci[righe[i]].Didascalia();
+            const std::string b = voci[righe[i + 1]].Didascalia();
+            ASSERT_LE(ordine.Confronta(a, b), 0) << a << " / " << b << (conCifra ? " (slow)" : "");
+        }
+    }
+}
 
 TEST(OrdineUguali, EqualCaptionsKeepTheirSaveOrder)
 {
