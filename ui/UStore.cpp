@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -69,6 +70,8 @@ TfrmStore::TfrmStore(TfrmMain *frmMain, const QString &fileArchivio)
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
+    // The small list type the columns were measured for: a whole code fits its column.
+    ListView1->setFont(QFont(QStringLiteral("Arial"), 8));
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
