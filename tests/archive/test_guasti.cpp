@@ -88,40 +88,34 @@ class Uccisione : public ::testing::TestWithParam<PassoScrittura>
 {
 protected:
     std::string Percorso() const { return m_cartella.File("CFSTore.xde"); }
+
+    // Runs `lavoro` in a child process killed at the step under test.
+    void UccidiDurante(const std::function<void()> &lavoro)
+    {
+        g_bersaglio = GetParam();
+        const int stato = InFiglio([&] {
+            ImpostaSondaScrittura(Uccidi);
+            lavoro();
+            return 0;
+        });
+        ASSERT_TRUE(WIFSIGNALED(stato)) << "the write never reached " << NomePasso(GetParam());
+        EXPECT_EQ(WTERMSIG(stato), SIGKILL);
+    }
     CartellaProva m_cartella;
 };
 
 TEST_P(Uccisione, KilledSaveLeavesTheOldOrTheNewSet)
 {
-    Scrivi(Percorso(), Cifrato(Vecchi));
-    g_bersaglio = GetParam();
-    const int stato = InFiglio([&] {
-        ImpostaSondaScrittura(Uccidi);
-        Archivio archivio(Percorso());
-        archivio.Salva(Nuovo);
-        return 0;
-    });
-    ASSERT_TRUE(WIFSIGNALED(stato)) << "the save never reached " << NomePasso(GetParam());
-    EXPECT_EQ(WTERMSIG(stato), SIGKILL);
     std::vector<VoceArchivio> nuovi = Vecchi;
     nuovi.push_back(Nuovo);
-    ControllaIntegro(Percorso(), Vecchi, nuovi);
-}
-
-TEST_P(Uccisione, KilledSaveAfterACrashFragmentStaysAligned)
-{
-    Scrivi(Percorso(), Cifrato(Vecchi) + RecordDaVoce(Nuovo).substr(0, 77));
-    g_bersaglio = GetParam();
-    const int stato = InFiglio([&] {
-        ImpostaSondaScrittura(Uccidi);
-        Archivio archivio(Percorso());
-        archivio.Salva(Nuovo);
-        return 0;
-    });
-    ASSERT_TRUE(WIFSIGNALED(stato));
-    std::vector<VoceArchivio> nuovi = Vecchi;
-    nuovi.push_back(Nuovo);
-    ControllaIntegro(Percorso(), Vecchi, nuovi, true);
+    // Also over the fragment of an earlier append cut short by a crash.
+    for (const bool conFrammento : {false, true}) {
+        SCOPED_TRACE(conFrammento ? "after a crash fragment" : "whole file");
+        Scrivi(Percorso(),
+               Cifrato(Vecchi) + (conFrammento ? RecordDaVoce(Nuovo).substr(0, 77) : ""));
+        UccidiDurante([&] { Archivio(Percorso()).Salva(Nuovo); });
+        ControllaIntegro(Percorso(), Vecchi, nuovi, conFrammento);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Salva, Uccisione,
@@ -138,14 +132,7 @@ class UccisioneEliminazione : public Uccisione
 TEST_P(UccisioneEliminazione, KilledDeletionLeavesTheOldOrTheNewSet)
 {
     Scrivi(Percorso(), Cifrato(Vecchi));
-    g_bersaglio = GetParam();
-    const int stato = InFiglio([&] {
-        ImpostaSondaScrittura(Uccidi);
-        Archivio archivio(Percorso());
-        archivio.Elimina(Vecchi[1].Codice());
-        return 0;
-    });
-    ASSERT_TRUE(WIFSIGNALED(stato)) << "the deletion never reached " << NomePasso(GetParam());
+    UccidiDurante([&] { Archivio(Percorso()).Elimina(Vecchi[1].Codice()); });
     ControllaIntegro(Percorso(), Vecchi, {Vecchi[0], Vecchi[2]});
 
     // A temporary file left behind does not stop the next deletion.

@@ -39,16 +39,6 @@ const QString TestoVuotoDopoSalva =
                    "Fiscale è possibile\ninserirlo in archivio utilizzando il pulsante "
                    "\"Salva\" ");
 
-void DigitaDati(TfrmMain &w, const QString &cognome, const QString &nome, const QString &sesso,
-                const QString &luogo, const QString &data)
-{
-    Digita(Controllo<QLineEdit>(&w, "edtCognome"), cognome);
-    Digita(Controllo<QLineEdit>(&w, "edtNome"), nome);
-    Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), luogo);
-    Digita(Controllo<QLineEdit>(&w, "edtSesso"), sesso);
-    Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), data);
-}
-
 QStringList Didascalie(const TfrmStore &s)
 {
     QStringList righe;
@@ -118,6 +108,9 @@ class TestStore : public QObject
         });
         Controllo<QPushButton>(m_w.get(), "btnVedi")->click();
         QVERIFY2(eseguita, "the archive window did not open");
+        // The main window is the active one again, as when the archive window closes.
+        QApplication::setActiveWindow(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
     }
 
     void Calcola(const QString &cognome, const QString &nome, const QString &sesso,
@@ -248,6 +241,23 @@ private slots:
             QCOMPARE(s.lblArchivio->text(), QStringLiteral("Archivio codici fiscali - n° 1"));
         });
         QCOMPARE(registro.messaggi.size(), 2);
+    }
+
+    void salvaConElencoLettoInserisceAlSuoPosto()
+    {
+        Prepara({Verdi, Rossi});
+        RegistroMessaggi registro;
+        Apri([](TfrmStore &s) { QCOMPARE(s.Modello()->rowCount(), 2); });
+        Calcola("BIANCHI", "LUCIA", "F", "ACCIANO", "02051990");
+        Controllo<QPushButton>(m_w.get(), "btnSalva")->click();
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].icona, QMessageBox::Information);
+        TfrmStore &s = *m_w->Store();
+        QCOMPARE(Didascalie(s), (QStringList{"BIANCHI  LUCIA", "ROSSI  MARIO", "VERDI  ANNA"}));
+        QCOMPARE(RigaSelezionata(s), 0);
+        QCOMPARE(s.lblArchivio->text(), QStringLiteral("Archivio codici fiscali - n° 3"));
+        QCOMPARE(CodiciNelFile(), (std::vector<std::string>{"VRDNNA85T41F205X", "RSSMRA80A01H501U",
+                                                            "BNCLCU90E42A000R"}));
     }
 
     void salvaPrimaDellaLetturaVedeTuttoLArchivio()
