@@ -267,6 +267,12 @@ Archivio::Firma Archivio::FirmaAttuale() const
 Archivio::Archivio(std::string percorso, bool cifrato)
     : m_percorso(std::move(percorso)), m_base(BaseNomeArchivio(m_percorso)), m_cifrato(cifrato)
 {
+    // An archive named like its own temporary, backup or lock file ("copia.BAK") takes those
+    // names after its whole name, so that no step of a deletion touches the archive itself.
+    for (const char *estensione : {".TMP", ".BAK", ".LCK"}) {
+        if (m_base + estensione == m_percorso)
+            m_base = m_percorso;
+    }
 }
 
 bool Archivio::Esiste() const

@@ -198,6 +198,16 @@ TEST_F(ArchivioFile, TwoDeletionsKeepOnlyTheStateBeforeTheSecondInTheBackup)
     EXPECT_EQ(Contenuto(Percorso()), Cifrato({Bianchi}));
 }
 
+TEST_F(ArchivioFile, ArchiveNamedLikeItsBackupIsNeverRemovedByADeletion)
+{
+    const std::string copia = m_cartella.File("vecchio.BAK");
+    Scrivi(copia, Cifrato({Rossi, Bianchi}));
+    Archivio archivio(copia);
+    ASSERT_EQ(archivio.Elimina("RSSMRA80A01H501U").eliminati, 1);
+    EXPECT_EQ(Contenuto(copia), Cifrato({Bianchi}));
+    EXPECT_EQ(Contenuto(copia + ".BAK"), Cifrato({Rossi, Bianchi}));
+}
+
 TEST_F(ArchivioFile, DeletingAnAbsentCodeLeavesTheFileAloneAndDropsAFragmentNowhere)
 {
     const std::string vecchio = Cifrato({Rossi, Bianchi}) + "xyz";

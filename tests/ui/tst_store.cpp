@@ -308,6 +308,7 @@ private slots:
     {
         Prepara({Rossi, Bianchi});
         RegistroMessaggi registro;
+        const QImage cartaVuota = m_w->Tesserino();
         Apri([](TfrmStore &s) {
             QCOMPARE(Didascalie(s), (QStringList{"BIANCHI  LUCIA", "ROSSI  MARIO"}));
             QCOMPARE(RigaSelezionata(s), 0);
@@ -327,6 +328,7 @@ private slots:
         QCOMPARE(Controllo<QLineEdit>(&w, "edtProvincia")->text(), QStringLiteral("RM"));
         QCOMPARE(w.TestoData(), QStringLiteral("01/01/1980"));
         QVERIFY(Controllo<QLineEdit>(&w, "edtCognome")->isHidden());
+        QVERIFY(w.Tesserino() != cartaVuota);
         QVERIFY(!Controllo<QPushButton>(&w, "btnSalva")->isHidden());
         QVERIFY(w.LuogoScelto());
         // The window closed: the recalled flag is down again.
@@ -337,8 +339,10 @@ private slots:
     void richiamoDeiDatiSenzaTesserino()
     {
         Prepara({Rossi, Bianchi});
+        const QImage carta = m_w->Tesserino();
         Apri([](TfrmStore &s) { s.btnDati->click(); });
         TfrmMain &w = *m_w;
+        QVERIFY(w.Tesserino() == carta);
         QCOMPARE(w.StatoCorrente(), TfrmMain::Stato::Calcolo);
         QCOMPARE(Controllo<QLineEdit>(&w, "edtCognome")->text(), QStringLiteral("BIANCHI"));
         QCOMPARE(Controllo<QLineEdit>(&w, "edtNome")->text(), QStringLiteral("LUCIA"));
@@ -350,6 +354,7 @@ private slots:
         QVERIFY(!Controllo<QLineEdit>(&w, "edtCognome")->isHidden());
         QCOMPARE(Controllo<QLabel>(&w, "lblCodFisc")->text().trimmed(), QString());
         QCOMPARE(w.Sostituzioni(), 0);
+        QVERIFY(!w.Richiamato());
         QVERIFY(!w.DettagliDisponibili());
         // The recalled data compute as typed ones.
         Controllo<QPushButton>(&w, "btnCalcola")->click();
