@@ -48,15 +48,15 @@ private:
 };
 
 // The lock file beside the archive, held with `flock` until the end of its scope. Every
-// writer takes it exclusively; readers take it shared when they can create or open it.
+// writer creates it if need be and takes it exclusively; a reader takes it shared when it
+// is there (a reader never creates files: without it, no save has ever run).
 class Blocco
 {
 public:
     Blocco(const std::string &percorso, int modo)
     {
-        int fd = ::open(percorso.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0 && (errno == EACCES || errno == EROFS))
-            fd = ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = modo == LOCK_EX ? ::open(percorso.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                                 : ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             m_errore = errno;
             return;
