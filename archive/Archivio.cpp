@@ -288,7 +288,16 @@ bool Archivio::Cambiato() const
 
 void Archivio::Adotta(std::string &contenuto, const Firma &firma)
 {
-    Decodifica(contenuto, m_cifrato, m_voci, m_frammento);
+    std::vector<VoceArchivio> voci;
+    std::size_t frammento = 0;
+    Decodifica(contenuto, m_cifrato, voci, frammento);
+    Adotta(std::move(voci), frammento, firma);
+}
+
+void Archivio::Adotta(std::vector<VoceArchivio> voci, std::size_t frammento, const Firma &firma)
+{
+    m_voci = std::move(voci);
+    m_frammento = frammento;
     m_firma = firma;
     m_caricato = true;
     ++m_generazione;
@@ -431,8 +440,7 @@ EsitoEliminazione Archivio::Elimina(std::string_view codice)
         if (errno != ENOENT)
             return errore(m_percorso, errno, false);
         // No file: nothing to remove, and the list is empty like the archive.
-        std::string vuoto;
-        Adotta(vuoto, {});
+        Adotta({}, 0, {});
         esito.riletto = perso;
         return esito;
     }
@@ -451,27 +459,33 @@ EsitoEliminazione Archivio::Elimina(std::string_view codice)
         if (const int e = LeggiTutto(fd.fd(), contenuto))
             return errore(m_percorso, e, false);
     }
-    const std::string vecchio = contenuto;
     esito.riletto = perso || !(FirmaDi(s) == m_firma);
 
-    // The remaining records, still scrambled, each with its line end.
+    // Every record read once in plain text; the remaining ones are written on still
+    // scrambled, each with its line end, and stay in the list.
+    std::string chiaro = contenuto;
+    std::vector<VoceArchivio> voci;
+    std::size_t frammento = 0;
+    Decodifica(chiaro, m_cifrato, voci, frammento);
+    chiaro = {};
     std::string rimasti;
     rimasti.reserve(contenuto.size());
-    const std::size_t record = contenuto.size() / RecordArchivio;
-    for (std::size_t i = 0; i < record; ++i) {
-        const std::string_view memorizzato(contenuto.data() + i * RecordArchivio,
-                                           DatiRecordArchivio);
-        if (VoceDaRecord(memorizzato, m_cifrato).Codice() == codice) {
+    std::vector<VoceArchivio> restano;
+    restano.reserve(voci.size());
+    for (std::size_t i = 0; i < voci.size(); ++i) {
+        if (voci[i].Codice() == codice) {
             ++esito.eliminati;
             continue;
         }
-        rimasti += memorizzato;
+        rimasti.append(contenuto, i * RecordArchivio, DatiRecordArchivio);
         rimasti += "\r\n";
+        restano.push_back(voci[i]);
     }
     if (esito.eliminati == 0) {
-        Adotta(contenuto, FirmaDi(s));
+        Adotta(std::move(voci), frammento, FirmaDi(s));
         return esito;
     }
+    voci = {};
 
     const std::string temporaneo = m_base + ".TMP";
     const std::string copia = m_base + ".BAK";
@@ -511,7 +525,7 @@ EsitoEliminazione Archivio::Elimina(std::string_view codice)
         Descrittore bak(::open(copia.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         if (!bak.Aperto())
             return rinuncia(copia, errno);
-        int e = ScriviTutto(bak.fd(), vecchio, 0);
+        int e = ScriviTutto(bak.fd(), contenuto, 0);
         if (e == 0)
             e = Sincronizza(bak.fd());
         if (e == 0)
@@ -528,7 +542,7 @@ EsitoEliminazione Archivio::Elimina(std::string_view codice)
     const int e = SincronizzaCartella(cartella);
     if (e == 0)
         Passo(PassoScrittura::CartellaSincronizzata);
-    Adotta(rimasti, FirmaAttuale());
+    Adotta(std::move(restano), 0, FirmaAttuale());
     if (e != 0)
         esito.errore = ErroreSistema(cartella, e, true);
     return esito;

@@ -115,7 +115,10 @@ private:
     };
     static Firma FirmaDi(const struct stat &s);
     Firma FirmaAttuale() const;
+    // The list becomes what the file holds: its bytes (decrypted here in place), or its
+    // persons already read.
     void Adotta(std::string &contenuto, const Firma &firma);
+    void Adotta(std::vector<VoceArchivio> voci, std::size_t frammento, const Firma &firma);
 
     std::string m_percorso;
     std::string m_base;
