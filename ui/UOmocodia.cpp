@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "Calcolo.h"
-#include "Codifica.h"
 #include "Omocodia.h"
+#include "TestoWin.h"
 
 TfrmOmocodia::TfrmOmocodia(QWidget *parent) : QDialog(parent)
 {
@@ -82,9 +82,8 @@ SceltaOmocodia TfrmOmocodia::Scelta() const
 {
     SceltaOmocodia scelta;
     scelta.variante = qMax(cmbOmocodia->currentIndex(), 0);
-    const std::string voce = Win1252DaUtf8(cmbOmocodia->currentText().toStdString());
     scelta.visualizzato = cmbOmocodia->currentText().trimmed();
-    scelta.codice = QString::fromStdString(Utf8DaWin1252(CodiceDaVoce(voce)));
+    scelta.codice = DaWin(CodiceDaVoce(AWin(cmbOmocodia->currentText())));
     return scelta;
 }
 
@@ -92,11 +91,11 @@ void TfrmOmocodia::FormActivate()
 {
     // Every substitutable position is read back to its digit first, so a variant on show
     // lists the same 128 codes as its base code.
-    const std::string codice = CodiceDaVisualizzato(Win1252DaUtf8(m_etichetta.toStdString()));
+    const std::string codice = CodiceDaVisualizzato(AWin(m_etichetta));
     QStringList voci;
     voci.reserve(NumeroVarianti);
     for (const std::string &variante : VariantiOmocodia(codice))
-        voci << QString::fromStdString(Utf8DaWin1252(VoceOmocodia(variante)));
+        voci << DaWin(VoceOmocodia(variante));
     cmbOmocodia->clear();
     cmbOmocodia->addItems(voci);
     cmbOmocodia->setCurrentIndex(0);

@@ -1,14 +1,19 @@
-// The differentiated-codes dialog: the list built from the code label, the item texts, the
-// choice handed back by Conferma, Annulla and the help button.
+// The differentiated-codes dialog on its own (the list built from the code label, the item
+// texts, the choice handed back by Conferma, Annulla and the help button) and as the main
+// window opens it after a computation and takes the chosen code over.
 
 #include <QtTest>
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include "UOmocodia.h"
 #include "modale_di_prova.h"
+#include "tst_main_ambiente.h"
 
 namespace {
 
@@ -31,6 +36,49 @@ int Apri(TfrmOmocodia &finestra, const QString &etichetta,
     return finestra.exec();
 }
 
+// Computes the code of BIANCHI LUCIA, born in ACCIANO (A000) on 02/05/1990.
+void CalcolaBianchi(TfrmMain &w)
+{
+    Digita(Controllo<QLineEdit>(&w, "edtCognome"), QStringLiteral("BIANCHI"));
+    Digita(Controllo<QLineEdit>(&w, "edtNome"), QStringLiteral("LUCIA"));
+    Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), QStringLiteral("ACCIANO"));
+    Digita(Controllo<QLineEdit>(&w, "edtSesso"), QStringLiteral("F"));
+    Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), QStringLiteral("02051990"));
+    Controllo<QPushButton>(&w, "btnCalcola")->click();
+}
+
+// Opens the dialog from the main window, keeps its list, chooses item `voce` and confirms
+// or cancels it.
+QStringList ScegliVariante(TfrmMain &w, int voce, bool conferma)
+{
+    QStringList elenco;
+    RispondiAlModale<TfrmOmocodia>([&elenco, voce, conferma](TfrmOmocodia &f) {
+        elenco = Voci(*f.cmbOmocodia);
+        QCOMPARE(f.cmbOmocodia->currentIndex(), 0);
+        f.cmbOmocodia->setCurrentIndex(voce);
+        QTest::mouseClick(conferma ? f.btnConferma : f.btnAnnulla, Qt::LeftButton);
+    });
+    Controllo<QPushButton>(&w, "btnOmocodia")->click();
+    return elenco;
+}
+
+QString Etichetta(TfrmMain &w)
+{
+    return Controllo<QLabel>(&w, "lblCodFisc")->text();
+}
+
+// Records the addresses handed to the desktop's opener instead of opening them.
+class RegistroIndirizzi : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> aperti;
+
+public slots:
+    void Apri(const QUrl &indirizzo) { aperti.append(indirizzo); }
+};
+
 } // namespace
 
 class TestOmocodia : public QObject
@@ -46,6 +94,12 @@ private slots:
     void confermaRestituisceLaVoceScelta();
     void annullaEscapeEInvio();
     void helpChiedeLArgomentoOmocodia();
+
+    // From the main window.
+    void confermaDellaBase();
+    void confermaDiUnaVariante();
+    void annullaNonCambiaNulla();
+    void dallaFinestraLaGuida();
 };
 
 void TestOmocodia::elencoDelCodiceBase_data()
@@ -178,6 +232,112 @@ void TestOmocodia::helpChiedeLArgomentoOmocodia()
     QCOMPARE(esito, int(QDialog::Accepted));
     QCOMPARE(aiuto.count(), 1);
     QCOMPARE(aiuto.at(0).at(0).toString(), QStringLiteral("OMOCODIA"));
+}
+
+void TestOmocodia::confermaDellaBase()
+{
+    AmbienteDiProva ambiente;
+    auto w = ambiente.Finestra();
+    CalcolaBianchi(*w);
+    QCOMPARE(Etichetta(*w), Base);
+
+    const QStringList elenco = ScegliVariante(*w, 0, true);
+    QCOMPARE(elenco.size(), 128);
+    QCOMPARE(elenco.first(), QStringLiteral(" BNC LCU 90E42 A000R "));
+    QCOMPARE(Etichetta(*w), Base);
+    QCOMPARE(w->TestoCodice(), QStringLiteral("BNCLCU90E42A000R"));
+    // No information block: the base code is no variant, and ACCIANO has no history.
+    QVERIFY(w->Dettagli().isEmpty());
+    QVERIFY(!w->DettagliDisponibili());
+    QCOMPARE(w->Sostituzioni(), 0);
+    QVERIFY(!Controllo<QToolButton>(w.get(), "spbDettagli")->isEnabled());
+    // The typed data stay, not the letters the code holds of them.
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtCognome")->text(), QStringLiteral("BIANCHI"));
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtNome")->text(), QStringLiteral("LUCIA"));
+    QCOMPARE(w->TestoData(), QStringLiteral("02/05/1990"));
+    QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::RisultatoCalcolo);
+}
+
+void TestOmocodia::confermaDiUnaVariante()
+{
+    AmbienteDiProva ambiente;
+    auto w = ambiente.Finestra();
+    CalcolaBianchi(*w);
+    const QImage prima = w->Tesserino();
+
+    const QStringList elenco = ScegliVariante(*w, 5, true);
+    QCOMPARE(elenco.at(5), QStringLiteral(" BNC LCU 90E42 AL0LX "));
+    QCOMPARE(Etichetta(*w), QStringLiteral("BNC LCU 90E42 AL0LX"));
+    QCOMPARE(w->TestoCodice(), QStringLiteral("BNCLCU90E42AL0LX"));
+    QVERIFY(w->Dettagli().contains(QStringLiteral("   è differenziato.")));
+    QVERIFY(w->DettagliDisponibili());
+    QCOMPARE(w->Sostituzioni(), 2);
+    QVERIFY(Controllo<QToolButton>(w.get(), "spbDettagli")->isEnabled());
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtCognome")->text(), QStringLiteral("BIANCHI"));
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtNome")->text(), QStringLiteral("LUCIA"));
+    QCOMPARE(w->TestoData(), QStringLiteral("02/05/1990"));
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtSesso")->text(), QStringLiteral("F"));
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita")->text(), QStringLiteral("ACCIANO"));
+    // The card shows the new code.
+    QVERIFY(w->Tesserino() != prima);
+
+    // The variant on show lists the same codes, the base code selected again.
+    QCOMPARE(ScegliVariante(*w, 0, false), elenco);
+
+    // Checked as a typed code, the variant decodes the same person as its base code.
+    auto decodifica = [&w](const QString &codice) {
+        Controllo<QAction>(w.get(), "mnuControllaCF")->trigger();
+        QTest::keyClicks(Controllo<QLineEdit>(w.get(), "edmCodiceFiscale"), codice);
+        Controllo<QPushButton>(w.get(), "btnControlla")->click();
+        return QStringList{Controllo<QLineEdit>(w.get(), "edtSesso")->text(), w->TestoData(),
+                           Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita")->text(),
+                           Controllo<QLineEdit>(w.get(), "edtProvincia")->text()};
+    };
+    const QStringList variante = decodifica(QStringLiteral("BNCLCU90E42AL0LX"));
+    QVERIFY(Controllo<QToolButton>(w.get(), "spbValido")->isVisible());
+    QCOMPARE(variante, decodifica(QStringLiteral("BNCLCU90E42A000R")));
+    QCOMPARE(variante.at(2), QStringLiteral("ACCIANO"));
+}
+
+void TestOmocodia::annullaNonCambiaNulla()
+{
+    AmbienteDiProva ambiente;
+    auto w = ambiente.Finestra();
+    CalcolaBianchi(*w);
+    ScegliVariante(*w, 5, true);
+    const QString etichetta = Etichetta(*w);
+    const QString codice = w->TestoCodice();
+    const QStringList dettagli = w->Dettagli();
+    const QImage tesserino = w->Tesserino();
+
+    ScegliVariante(*w, 9, false);
+    QCOMPARE(Etichetta(*w), etichetta);
+    QCOMPARE(w->TestoCodice(), codice);
+    QCOMPARE(w->Dettagli(), dettagli);
+    QCOMPARE(w->Sostituzioni(), 2);
+    QVERIFY(w->Tesserino() == tesserino);
+}
+
+void TestOmocodia::dallaFinestraLaGuida()
+{
+    AmbienteDiProva ambiente;
+    const QString guida =
+        QDir(ambiente.ambiente.cartellaProgramma).filePath(QStringLiteral("Velmora.hlp"));
+    QFile file(guida);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    RegistroIndirizzi indirizzi;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &indirizzi, "Apri");
+
+    auto w = ambiente.Finestra();
+    CalcolaBianchi(*w);
+    RispondiAlModale<TfrmOmocodia>([](TfrmOmocodia &f) {
+        QTest::mouseClick(f.btnhelp, Qt::LeftButton);
+        QTest::mouseClick(f.btnAnnulla, Qt::LeftButton);
+    });
+    Controllo<QPushButton>(w.get(), "btnOmocodia")->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(indirizzi.aperti, QList<QUrl>{QUrl::fromLocalFile(guida)});
 }
 
 QTEST_MAIN(TestOmocodia)
