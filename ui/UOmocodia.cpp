@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
@@ -55,7 +56,12 @@ TfrmOmocodia::TfrmOmocodia(QWidget *parent) : QDialog(parent)
     for (QPalette::ColorRole ruolo : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
         blu.setColor(ruolo, Qt::blue);
     cmbOmocodia->setPalette(blu);
+    // A plain drop-down list of six rows: some styles open the list as a menu as tall as the
+    // screen, which ignores the number of visible rows.
+    cmbOmocodia->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     cmbOmocodia->setMaxVisibleItems(6);
+    cmbOmocodia->view()->setFont(fisso);
+    cmbOmocodia->view()->setPalette(blu);
 
     auto pulsante = [this](const char *nome, const QString &testo, const QRect &posto) {
         auto *b = new QPushButton(testo, this);

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -94,6 +95,7 @@ private slots:
     void confermaRestituisceLaVoceScelta();
     void annullaEscapeEInvio();
     void helpChiedeLArgomentoOmocodia();
+    void laTendinaMostraSeiRighe();
 
     // From the main window.
     void confermaDellaBase();
@@ -232,6 +234,20 @@ void TestOmocodia::helpChiedeLArgomentoOmocodia()
     QCOMPARE(esito, int(QDialog::Accepted));
     QCOMPARE(aiuto.count(), 1);
     QCOMPARE(aiuto.at(0).at(0).toString(), QStringLiteral("OMOCODIA"));
+}
+
+void TestOmocodia::laTendinaMostraSeiRighe()
+{
+    TfrmOmocodia finestra;
+    finestra.ImpostaEtichetta(Base);
+    finestra.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&finestra));
+    finestra.cmbOmocodia->showPopup();
+    QAbstractItemView *vista = finestra.cmbOmocodia->view();
+    QTRY_VERIFY(vista->isVisible());
+    const int ultima = vista->indexAt(QPoint(1, vista->viewport()->height() - 1)).row();
+    QCOMPARE(ultima, 5);
+    finestra.cmbOmocodia->hidePopup();
 }
 
 void TestOmocodia::confermaDellaBase()
