@@ -1,18 +1,23 @@
 // Opening the differentiated-codes dialog (128 codes) and the details window, each up to the
-// end of its first paint, on the platform the program runs on (offscreen when none is set).
-// The first opening of each window in the process is timed on its own and printed before
-// the repeated runs.
+// end of its first paint, on the platform the program runs on (offscreen when none is set):
+// the windows alone, and through the main window's commands on the real data files beside
+// the executable (the details command reads the place's history record each time). The
+// first opening of each window in the process is timed on its own and printed before the
+// repeated runs.
 #include "UDettagli.h"
+#include "UMain.h"
 #include "UOmocodia.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QWidget>
@@ -30,6 +35,7 @@ public:
             figlio->installEventFilter(this);
     }
     void Azzera() { m_dipinti.clear(); }
+    int Aperture() const { return m_aperture; }
     // Every visible widget of the window has had a paint event.
     bool Completa() const
     {
@@ -46,12 +52,34 @@ protected:
     {
         if (evento->type() == QEvent::Paint)
             m_dipinti.insert(oggetto);
+        if (evento->type() == QEvent::Show && oggetto == m_finestra)
+            ++m_aperture;
         return false;
     }
 
 private:
     QWidget *m_finestra;
     QSet<QObject *> m_dipinti;
+    int m_aperture = 0;
+};
+
+// Closes a modal window as soon as every visible part of it has been painted.
+class ChiudiDopoPittura : public ContaPittura
+{
+public:
+    explicit ChiudiDopoPittura(QDialog *finestra) : ContaPittura(finestra), m_dialogo(finestra) {}
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        ContaPittura::eventFilter(oggetto, evento);
+        if (evento->type() == QEvent::Paint && Completa())
+            QMetaObject::invokeMethod(m_dialogo, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QDialog *m_dialogo;
 };
 
 // Shows the window and returns once every visible part of it has been painted.
@@ -116,6 +144,52 @@ void BM_AperturaAvviso(benchmark::State &state)
     Apertura(state, finestra);
 }
 BENCHMARK(BM_AperturaAvviso)->Unit(benchmark::kMillisecond);
+
+// The main window on the program's own data, after a check of `codice`.
+std::unique_ptr<TfrmMain> FinestraDopoControllo(const QString &codice)
+{
+    auto w = std::make_unique<TfrmMain>();
+    w->show();
+    w->mnuControllaCFClick();
+    w->findChild<QLineEdit *>(QStringLiteral("edmCodiceFiscale"))->setText(codice);
+    w->btnControllaClick();
+    QApplication::processEvents();
+    return w;
+}
+
+// A command of the main window that opens `Finestra` modally, timed from the press to the
+// window closed again right after its first paint.
+template <class Finestra>
+void Comando(benchmark::State &state, const QString &codice, void (TfrmMain::*comando)())
+{
+    auto w = FinestraDopoControllo(codice);
+    if (!w->ErroreCaricamento().isEmpty()) {
+        state.SkipWithError("the data files beside the executable cannot be read");
+        return;
+    }
+    ChiudiDopoPittura chiudi(w->findChild<Finestra *>());
+    for (auto _ : state) {
+        chiudi.Azzera();
+        ((*w).*comando)();
+    }
+    if (chiudi.Aperture() != static_cast<int>(state.iterations()))
+        state.SkipWithError("the command did not open its window every time");
+}
+
+// An invalid code (its check character) of a place flagged "O": the report, then the place.
+const QString CodiceConRapporto = QStringLiteral("RSSMRA80A01E667X");
+
+void BM_ComandoDettagli(benchmark::State &state)
+{
+    Comando<TfrmDettagli>(state, CodiceConRapporto, &TfrmMain::spbbtnDettagliClick);
+}
+BENCHMARK(BM_ComandoDettagli)->Unit(benchmark::kMillisecond);
+
+void BM_ComandoOmocodia(benchmark::State &state)
+{
+    Comando<TfrmOmocodia>(state, QStringLiteral("RSSMRA80A01A001B"), &TfrmMain::btnOmocodiaClick);
+}
+BENCHMARK(BM_ComandoOmocodia)->Unit(benchmark::kMillisecond);
 
 // The first opening of a freshly created window, in milliseconds.
 template <class Finestra, class Prepara> double PrimaApertura(Prepara prepara)
