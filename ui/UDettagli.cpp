@@ -1,13 +1,13 @@
 #include "UDettagli.h"
 
-#include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPalette>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+
+#include "TestoFisso.h"
 
 namespace {
 
@@ -29,14 +29,7 @@ QListWidget *NuovoElenco(QWidget *parent, const char *nome)
     auto *elenco = new QListWidget(parent);
     elenco->setObjectName(QString::fromLatin1(nome));
     elenco->setGeometry(2, 2, 350, 238);
-    QFont fisso(QStringLiteral("Courier New"));
-    fisso.setStyleHint(QFont::TypeWriter);
-    fisso.setFixedPitch(true);
-    fisso.setPixelSize(11);
-    elenco->setFont(fisso);
-    QPalette blu = elenco->palette();
-    blu.setColor(QPalette::Text, Qt::blue);
-    elenco->setPalette(blu);
+    ImpostaTestoFissoBlu(elenco, 11);
     elenco->setItemDelegate(new DelegatoRiga(elenco));
     elenco->setUniformItemSizes(true);
     // No tab stop: the lists take the focus only from a click.

@@ -4,13 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFont>
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
 
 #include "Calcolo.h"
 #include "Omocodia.h"
+#include "TestoFisso.h"
 #include "TestoWin.h"
 
 TfrmOmocodia::TfrmOmocodia(QWidget *parent) : QDialog(parent)
@@ -47,21 +46,12 @@ TfrmOmocodia::TfrmOmocodia(QWidget *parent) : QDialog(parent)
     cmbOmocodia = new QComboBox(this);
     cmbOmocodia->setObjectName(QStringLiteral("cmbOmocodia"));
     cmbOmocodia->setGeometry(10, 122, 260, 28);
-    QFont fisso(QStringLiteral("Courier New"));
-    fisso.setStyleHint(QFont::TypeWriter);
-    fisso.setFixedPitch(true);
-    fisso.setPixelSize(16);
-    cmbOmocodia->setFont(fisso);
-    QPalette blu = cmbOmocodia->palette();
-    for (QPalette::ColorRole ruolo : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-        blu.setColor(ruolo, Qt::blue);
-    cmbOmocodia->setPalette(blu);
+    ImpostaTestoFissoBlu(cmbOmocodia, 16);
     // A plain drop-down list of six rows: some styles open the list as a menu as tall as the
     // screen, which ignores the number of visible rows.
     cmbOmocodia->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     cmbOmocodia->setMaxVisibleItems(6);
-    cmbOmocodia->view()->setFont(fisso);
-    cmbOmocodia->view()->setPalette(blu);
+    ImpostaTestoFissoBlu(cmbOmocodia->view(), 16);
 
     auto pulsante = [this](const char *nome, const QString &testo, const QRect &posto) {
         auto *b = new QPushButton(testo, this);

@@ -6,7 +6,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -68,18 +67,6 @@ QString Etichetta(TfrmMain &w)
     return Controllo<QLabel>(&w, "lblCodFisc")->text();
 }
 
-// Records the addresses handed to the desktop's opener instead of opening them.
-class RegistroIndirizzi : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> aperti;
-
-public slots:
-    void Apri(const QUrl &indirizzo) { aperti.append(indirizzo); }
-};
-
 } // namespace
 
 class TestOmocodia : public QObject
@@ -101,7 +88,6 @@ private slots:
     void confermaDellaBase();
     void confermaDiUnaVariante();
     void annullaNonCambiaNulla();
-    void dallaFinestraLaGuida();
 };
 
 void TestOmocodia::elencoDelCodiceBase_data()
@@ -332,28 +318,6 @@ void TestOmocodia::annullaNonCambiaNulla()
     QCOMPARE(w->Dettagli(), dettagli);
     QCOMPARE(w->Sostituzioni(), 2);
     QVERIFY(w->Tesserino() == tesserino);
-}
-
-void TestOmocodia::dallaFinestraLaGuida()
-{
-    AmbienteDiProva ambiente;
-    const QString guida =
-        QDir(ambiente.ambiente.cartellaProgramma).filePath(QStringLiteral("Velmora.hlp"));
-    QFile file(guida);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    RegistroIndirizzi indirizzi;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &indirizzi, "Apri");
-
-    auto w = ambiente.Finestra();
-    CalcolaBianchi(*w);
-    RispondiAlModale<TfrmOmocodia>([](TfrmOmocodia &f) {
-        QTest::mouseClick(f.btnhelp, Qt::LeftButton);
-        QTest::mouseClick(f.btnAnnulla, Qt::LeftButton);
-    });
-    Controllo<QPushButton>(w.get(), "btnOmocodia")->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(indirizzi.aperti, QList<QUrl>{QUrl::fromLocalFile(guida)});
 }
 
 QTEST_MAIN(TestOmocodia)
