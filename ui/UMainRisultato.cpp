@@ -70,17 +70,28 @@ void TfrmMain::btnOmocodiaClick()
     lblCodFisc->setText(scelta.visualizzato);
     ScriviCampoCodice(scelta.codice);
 
-    // The analysis decodes the chosen code into the fields; surname, name and date stay as
-    // the user typed them, since the code holds only their letters and digits.
+    // The analysis decodes the chosen code into the fields. What the user entered stays: the
+    // code holds only the letters and digits of surname, name and date, and its place code
+    // may belong to several municipalities, of which the analysis would take the first.
     const QString cognome = edtCognome->text();
     const QString nome = edtNome->text();
     const QString data = TestoData();
+    const QString luogo = edtLuogoDiNascita->text();
+    const QString provincia = edtProvincia->text();
+    const int riga = RigaCorrente();
+    const bool luogoScelto = m_luogoScelto;
     const std::string codice = AWin(scelta.codice);
     ApplicaAnalisi(
         AnalizzaCF(codice, codice, m_richiamato, m_tabelle.comuni, Adesso().date().year()));
     edtCognome->setText(cognome);
     edtNome->setText(nome);
     ScriviCampoData(data);
+    m_inCompletamento = true;
+    edtLuogoDiNascita->setText(luogo);
+    edtProvincia->setText(provincia);
+    m_inCompletamento = false;
+    ImpostaRigaCorrente(riga);
+    m_luogoScelto = luogoScelto;
 
     // Details follow the analysis alone: a variant has its "differentiated" report.
     DisponibilitaDettagli(' ');

@@ -88,6 +88,7 @@ private slots:
     void confermaDellaBase();
     void confermaDiUnaVariante();
     void annullaNonCambiaNulla();
+    void laVarianteTieneIlLuogoScelto();
 };
 
 void TestOmocodia::elencoDelCodiceBase_data()
@@ -318,6 +319,40 @@ void TestOmocodia::annullaNonCambiaNulla()
     QCOMPARE(w->Dettagli(), dettagli);
     QCOMPARE(w->Sostituzioni(), 2);
     QVERIFY(w->Tesserino() == tesserino);
+}
+
+void TestOmocodia::laVarianteTieneIlLuogoScelto()
+{
+    // Two municipalities sharing one place code, neither flagged.
+    AmbienteDiProva ambiente(RigaDiProva("ALBARETO", "PR", "A138") +
+                             RigaDiProva("ALBARETO DI BORGOTARO", "PC", "A138") +
+                             RigaDiProva("ROMA", "RM", "H501"));
+    auto w = ambiente.Finestra();
+    Digita(Controllo<QLineEdit>(w.get(), "edtCognome"), QStringLiteral("BIANCHI"));
+    Digita(Controllo<QLineEdit>(w.get(), "edtNome"), QStringLiteral("LUCIA"));
+    Digita(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita"),
+           QStringLiteral("ALBARETO DI BORGOTARO"));
+    Digita(Controllo<QLineEdit>(w.get(), "edtSesso"), QStringLiteral("F"));
+    Digita(Controllo<QLineEdit>(w.get(), "edmDataNascita"), QStringLiteral("02051990"));
+    Controllo<QPushButton>(w.get(), "btnCalcola")->click();
+    QCOMPARE(Etichetta(*w), QStringLiteral("BNC LCU 90E42 A138L"));
+    QCOMPARE(w->RigaCorrente(), 1);
+
+    ScegliVariante(*w, 1, true);
+    QCOMPARE(Etichetta(*w), QStringLiteral("BNC LCU 90E42 A13UI"));
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita")->text(),
+             QStringLiteral("ALBARETO DI BORGOTARO"));
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtProvincia")->text(), QStringLiteral("PC"));
+    QCOMPARE(w->RigaCorrente(), 1);
+    QVERIFY(w->LuogoScelto());
+
+    // Continua shows the same person, ready for a new computation from the same place.
+    Controllo<QPushButton>(w.get(), "btnContinuaCalc")->click();
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtLuogoDiNascita")->text(),
+             QStringLiteral("ALBARETO DI BORGOTARO"));
+    Controllo<QPushButton>(w.get(), "btnCalcola")->click();
+    QCOMPARE(Etichetta(*w), QStringLiteral("BNC LCU 90E42 A138L"));
+    QCOMPARE(Controllo<QLineEdit>(w.get(), "edtProvincia")->text(), QStringLiteral("PC"));
 }
 
 QTEST_MAIN(TestOmocodia)
