@@ -11,10 +11,11 @@
 // The place field completes against the municipality table on every change (Completa); the
 // list's current row is the chosen place.
 //
-// The window's code is in three files: UMain.cpp builds it (controls, menus, tool bars,
+// The window's code is in four files: UMain.cpp builds it (controls, menus, tool bars,
 // connections, start-up), UMainStato.cpp holds its state and flow (ImpostaStato, the card,
-// the fields and the place list), UMainComandi.cpp its commands. The entry field and the
-// locality list's model are units of their own (TCampo, ModelloComuni).
+// the fields and the place list), UMainComandi.cpp its commands, UMainRisultato.cpp the
+// commands on a result (differentiated codes, details, notice, validity messages). The entry
+// field and the locality list's model are units of their own (TCampo, ModelloComuni).
 
 #include <QCursor>
 #include <QDateTime>
