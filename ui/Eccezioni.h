@@ -53,7 +53,7 @@ public:
     using EccezioneVelmora::EccezioneVelmora;
 };
 
-// A file could not be opened, read or written; the message names the file and the reason.
+// A file could not be opened, read or written; the message names the file and why.
 class EInOutError : public EccezioneVelmora
 {
 public:
