@@ -258,8 +258,7 @@ void TfrmStore::LeggiArchivio()
     if (esito) {
         // The file stays exactly as it is: the list is not read and nothing is written.
         MostraMessageBox(this, QMessageBox::Critical, TitoloArchivio,
-                         QStringLiteral("Impossibile leggere l'archivio.\n") +
-                             QString::fromStdString(esito->Messaggio()));
+                         QString::fromStdString(esito->Messaggio()));
     }
 }
 

@@ -300,7 +300,9 @@ private slots:
         QVERIFY(!registro.messaggi.isEmpty());
         QCOMPARE(registro.messaggi[0].titolo, QStringLiteral("Velmora - Archivio"));
         QCOMPARE(registro.messaggi[0].icona, QMessageBox::Critical);
-        QVERIFY(registro.messaggi[0].testo.contains(File()));
+        QCOMPARE(registro.messaggi[0].testo,
+                 QStringLiteral("Impossibile leggere il file \"") + File() +
+                     QStringLiteral("\": il percorso indica una cartella"));
         QVERIFY(QFileInfo(File()).isDir());
     }
 
