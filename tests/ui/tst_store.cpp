@@ -460,6 +460,24 @@ private slots:
         QCOMPARE(m_w->StatoCorrente(), TfrmMain::Stato::Calcolo);
     }
 
+    void eliminaDopoUnSalvataggioDiUnAltraCopia()
+    {
+        Prepara({Rossi, Bianchi});
+        RegistroMessaggi registro(QMessageBox::Yes);
+        Apri([&](TfrmStore &s) {
+            // Another copy of the program saves while this window is open.
+            Archivio altraCopia(File().toStdString());
+            QCOMPARE(altraCopia.Salva(VoceArchivio::DaPersona(Verdi)).tipo,
+                     EsitoSalvataggio::Tipo::Salvato);
+            ClicSullaRiga(s, 1);
+            s.btnElimina->click();
+            QCOMPARE(Didascalie(s), (QStringList{"BIANCHI  LUCIA", "VERDI  ANNA"}));
+            QCOMPARE(s.lblArchivio->text(), QStringLiteral("Archivio codici fiscali - n° 2"));
+        });
+        QCOMPARE(CodiciNelFile(),
+                 (std::vector<std::string>{"BNCLCU90E42A000R", "VRDNNA85T41F205X"}));
+    }
+
     void fileCambiatoAFinestraChiusaVieneRiletto()
     {
         Prepara({Rossi});
