@@ -48,6 +48,7 @@ class QListWidget;
 class TfrmDettagli;
 class TfrmOmocodia;
 class TfrmPreferenze;
+class TfrmStore;
 struct RisultatoAnalisi;
 class QPrinter;
 
@@ -159,6 +160,26 @@ public:
     // Hides the six personal-data fields and paints them and the code on the card.
     void MostraTesserino();
 
+    // A person of the archive list, as the archive window's item holds it.
+    struct DatiRichiamo
+    {
+        QString codice;
+        QString didascalia; // surname, two blanks, first name
+        QString sesso;
+        QString luogo;
+        QString provincia;
+        QString data;
+    };
+    // The archive recall: the fields take the person, the code is analysed, and with
+    // `tesserino` the card is drawn and the window shows the computed result; without it
+    // only the data are filled in.
+    void RichiamaDaArchivio(const DatiRichiamo &dati, bool tesserino);
+    // Hides the locality list when it is enabled (the end of every recall).
+    void NascondiListaAttiva();
+    // The archive window, created on first use over the archive file.
+    TfrmStore *Store();
+    QString FileArchivio() const { return m_fileArchivio; }
+
     // What the other windows and the tests read.
     bool LuogoScelto() const { return m_luogoScelto; }
     bool DettagliDisponibili() const { return m_dettagliDisponibili; }
@@ -264,6 +285,7 @@ private:
     // Settings held in memory after the start-up load.
     ImpostazioniInMemoria m_impostazioni;
     TfrmPreferenze *m_frmPreferenze = nullptr;
+    TfrmStore *m_frmStore = nullptr;
     TfrmOmocodia *m_frmOmocodia = nullptr;
     TfrmDettagli *m_frmDettagli = nullptr;
     std::unique_ptr<QPrinter> m_stampante; // the printer and settings chosen for this run

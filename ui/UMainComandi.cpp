@@ -430,16 +430,6 @@ QRect RettangoloStampa(int dpiX, int dpiY, int percentuale)
                  static_cast<int>(AltezzaTesserino * ky / rapporto));
 }
 
-void TfrmMain::mnuVediClick()
-{
-    // TODO: the archive window opens here once it is in the program.
-}
-
-void TfrmMain::mnuSalvaClick()
-{
-    // TODO: saving to the archive arrives with the archive file.
-}
-
 void TfrmMain::mnuMusicClick()
 {
     // The music plays only where a MIDI player exists; the check mark records the choice.

@@ -33,17 +33,6 @@ bool ScrittoSulTesserino(const QImage &tesserino, QPoint posizione, int larghezz
     return false;
 }
 
-// Fills the compute-mode fields as a user would, letter by letter.
-void DigitaDati(TfrmMain &w, const QString &cognome, const QString &nome, const QString &sesso,
-                const QString &luogo, const QString &data)
-{
-    Digita(Controllo<QLineEdit>(&w, "edtCognome"), cognome);
-    Digita(Controllo<QLineEdit>(&w, "edtNome"), nome);
-    Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), luogo);
-    Digita(Controllo<QLineEdit>(&w, "edtSesso"), sesso);
-    Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), data);
-}
-
 QString CodiceDifferenziato()
 {
     // BNCLCU90E42A000R with the last digit of the place number replaced by its letter.

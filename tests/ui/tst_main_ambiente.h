@@ -123,3 +123,14 @@ inline void Digita(QLineEdit *campo, const QString &testo)
     QCoreApplication::processEvents();
     QTest::keyClicks(campo, testo);
 }
+
+// Fills the compute-mode fields as a user would, letter by letter.
+inline void DigitaDati(TfrmMain &w, const QString &cognome, const QString &nome,
+                       const QString &sesso, const QString &luogo, const QString &data)
+{
+    Digita(Controllo<QLineEdit>(&w, "edtCognome"), cognome);
+    Digita(Controllo<QLineEdit>(&w, "edtNome"), nome);
+    Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), luogo);
+    Digita(Controllo<QLineEdit>(&w, "edtSesso"), sesso);
+    Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), data);
+}
