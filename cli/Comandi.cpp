@@ -62,20 +62,18 @@ std::string CampoSesso(std::string_view testo)
 }
 
 // The first municipality row in file order whose trimmed name is `nome` and, when given,
-// whose trimmed province is `provincia`; -1 when none.
+// whose trimmed province is `provincia`; -1 when none. The whole table is walked: a name
+// may begin with a character that has no first-letter run ("È..."), and a few thousand
+// rows cost nothing next to loading them.
 int RigaPerNome(const TabellaComuni &tabella, std::string_view nome,
                 const std::optional<std::string> &provincia)
 {
     nome = Rifila(nome);
     if (nome.empty())
         return -1;
-    if (provincia)
-        return tabella.SelezionaLocalita(nome, *provincia);
-    for (int riga = tabella.InizioLettera(nome.front()); riga < tabella.Righe(); ++riga) {
+    for (int riga = 0; riga < tabella.Righe(); ++riga) {
         const RigaComune &r = tabella.Riga(riga);
-        if (r.Nome().front() != nome.front())
-            break;
-        if (Rifila(r.Nome()) == nome)
+        if (Rifila(r.Nome()) == nome && (!provincia || Rifila(r.Provincia()) == Rifila(*provincia)))
             return riga;
     }
     return -1;
@@ -89,7 +87,7 @@ std::string Riga(std::string testo)
 
 } // namespace
 
-int ComandoCalcola(const Argomenti &a)
+std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito)
 {
     if (auto errore =
             ControllaArgomenti(a, 0, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
@@ -99,7 +97,7 @@ int ComandoCalcola(const Argomenti &a)
     if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
         return ErroreDati(a, *errore);
 
-    DatiCalcolo dati;
+    dati = {};
     dati.cognome = CampoMaiuscolo(Opzione(a, "cognome"));
     dati.nome = CampoMaiuscolo(Opzione(a, "nome"));
     dati.sesso = CampoSesso(CampoMaiuscolo(Opzione(a, "sesso")));
@@ -120,9 +118,14 @@ int ComandoCalcola(const Argomenti &a)
         dati.variazione = std::string(1, r.Variazione());
     }
 
-    const EsitoCalcolo esito = CalcolaCF(dati);
+    esito = CalcolaCF(dati);
     if (!esito.Riuscito())
         return Rifiuta(a, esito.messaggio);
+    return std::nullopt;
+}
+
+void StampaCalcolo(const Argomenti &a, const EsitoCalcolo &esito)
+{
     if (a.json) {
         Stampa(OggettoJson()
                    .Testo("codice", esito.codice)
@@ -132,6 +135,15 @@ int ComandoCalcola(const Argomenti &a)
     } else {
         Stampa(Riga(Utf8(esito.codice)));
     }
+}
+
+int ComandoCalcola(const Argomenti &a)
+{
+    DatiCalcolo dati;
+    EsitoCalcolo esito;
+    if (const auto uscita = CalcolaDaOpzioni(a, dati, esito))
+        return *uscita;
+    StampaCalcolo(a, esito);
     return UscitaRiuscita;
 }
 

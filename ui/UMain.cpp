@@ -28,6 +28,7 @@
 #include "Comando.h"
 #include "Eccezioni.h"
 #include "Impostazioni.h"
+#include "RecordArchivio.h"
 #include "TestoWin.h"
 #include "UDialog.h"
 #include "UExcept.h"
@@ -79,6 +80,7 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
     CreaMenu();
     CreaBarre();
     Collega();
+    CreaFinestreRisultato();
     FormCreate();
 }
 
@@ -585,7 +587,9 @@ void TfrmMain::FormCreate()
     m_cartellaBanner = m_ambiente.cartellaBanner.isEmpty()
                            ? QDir(m_cartellaProgramma).filePath(QStringLiteral("Banners"))
                            : m_ambiente.cartellaBanner;
-    m_fileArchivio = QDir(m_cartellaDati).filePath(QStringLiteral("CFSTore.xde"));
+    // The archive is the user's own: it lives in the per-user data directory, where it
+    // survives reinstalling the program and is writable without rights over its folder.
+    m_fileArchivio = QString::fromStdString(PercorsoArchivioUtente());
     m_fileHelp = QDir(m_cartellaProgramma).filePath(QStringLiteral("Velmora.hlp"));
 
     CaricaImpostazioni();
