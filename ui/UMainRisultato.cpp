@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "Analisi.h"
+#include "Comando.h"
 #include "Eccezioni.h"
 #include "StoricoLocalita.h"
 #include "TestoWin.h"
@@ -30,7 +31,8 @@ void TfrmMain::CreaFinestreRisultato()
 {
     m_frmOmocodia = new TfrmOmocodia(this);
     // The dialog's help button opens the program's help, as the Help command does.
-    connect(m_frmOmocodia, &TfrmOmocodia::AiutoRichiesto, this, &TfrmMain::mnuHelpClick);
+    connect(m_frmOmocodia, &TfrmOmocodia::AiutoRichiesto, this,
+            Comando(this, &TfrmMain::mnuHelpClick));
     m_frmDettagli = new TfrmDettagli(this);
 }
 
