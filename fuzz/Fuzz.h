@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,36 @@ inline int FileInMemoria(std::string_view contenuto)
     VERIFICA(::lseek(fd, 0, SEEK_SET) == 0);
     return fd;
 }
+
+// A new folder for the run's files, removed at the end of the run; in memory where the
+// system has such a folder, so that writing the files costs no disk traffic.
+class CartellaDiLavoro
+{
+public:
+    CartellaDiLavoro()
+    {
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string modello = (base / "velmora-fuzz-XXXXXX").string();
+        VERIFICA(mkdtemp(modello.data()) != nullptr);
+        m_percorso = modello;
+    }
+    ~CartellaDiLavoro()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_percorso, ec);
+    }
+    CartellaDiLavoro(const CartellaDiLavoro &) = delete;
+    CartellaDiLavoro &operator=(const CartellaDiLavoro &) = delete;
+
+    std::string File(std::string_view nome) const { return m_percorso + "/" + std::string(nome); }
+    const std::string &Percorso() const { return m_percorso; }
+
+private:
+    std::string m_percorso;
+};
 
 inline std::string PercorsoDescrittore(int fd)
 {

@@ -4,7 +4,6 @@
 
 #include "Fuzz.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "Cifrario.h"
@@ -16,19 +15,17 @@ namespace {
 // A data folder of one municipality, its history record and no aggregation, made once.
 const std::string &CartellaDiProva()
 {
+    static const CartellaDiLavoro lavoro;
     static const std::string cartella = [] {
-        std::string modello =
-            (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
-        VERIFICA(mkdtemp(modello.data()) != nullptr);
         auto scrivi = [&](std::string_view nome, std::string_view contenuto) {
-            VERIFICA(!ScriviFileIntero(modello + "/" + std::string(nome), contenuto));
+            VERIFICA(!ScriviFileIntero(lavoro.File(nome), contenuto));
         };
         std::string comune = "ROMA";
         comune.resize(34, ' ');
         scrivi(FileComuni, CriptaRecord(comune + "RMH501 \r\n"));
         scrivi(FileStorico, CriptaRecord(std::string(40, ' ') + "\r\n"));
         scrivi(FileAggregazioni, "");
-        return modello;
+        return lavoro.Percorso();
     }();
     return cartella;
 }
