@@ -131,6 +131,9 @@ public:
 private:
     void Riga(const char *testo, std::size_t n);
     void RigaQualsiasi(const char *testo, std::size_t n);
+    // Answers every line of `testo` that ends before `fineDati` (where a line feed is put);
+    // the start of the unfinished line after them.
+    char *RigheIntere(char *testo, char *fineDati);
     void RispostaSospesa();
     void Classifica(const char *testo, std::size_t n);
     void Risposta(const EsitoRapido &esito);
@@ -328,18 +331,24 @@ void Batch::RigaQualsiasi(const char *testo, std::size_t n)
     ChiudiLunga();
 }
 
-void Batch::Blocco(char *testo, std::size_t n)
+char *Batch::RigheIntere(char *testo, char *fineDati)
 {
-    char *const fineDati = testo + n;
+    // A line feed just past the data stops the scan without a bound check per byte.
     *fineDati = '\n';
     char *riga = testo;
     for (;;) {
         char *a_capo = TrovaACapo(riga);
         if (a_capo == fineDati)
-            break;
+            return riga;
         RigaQualsiasi(riga, static_cast<std::size_t>(a_capo - riga));
         riga = a_capo + 1;
     }
+}
+
+void Batch::Blocco(char *testo, std::size_t n)
+{
+    char *const fineDati = testo + n;
+    char *riga = RigheIntere(testo, fineDati);
     if (riga < fineDati)
         RigaQualsiasi(riga, static_cast<std::size_t>(fineDati - riga));
     RispostaSospesa();
@@ -429,17 +438,8 @@ int Batch::Esegui(const Argomenti &argomenti)
             lunga = false;
             inizio = fine + 1;
         }
-        // A line feed just past the data stops the scan without a bound check per byte.
         char *const fineDati = ingresso + pieno;
-        *fineDati = '\n';
-        char *riga = ingresso + inizio;
-        for (;;) {
-            char *a_capo = TrovaACapo(riga);
-            if (a_capo == fineDati)
-                break;
-            Riga(riga, static_cast<std::size_t>(a_capo - riga));
-            riga = a_capo + 1;
-        }
+        char *riga = RigheIntere(ingresso + inizio, fineDati);
         inizio = static_cast<std::size_t>(riga - ingresso);
         if (inizio == 0 && pieno == CapacitaIngresso) {
             // One line fills the whole buffer.
