@@ -1,17 +1,20 @@
 #include "VerificaDati.h"
 
-#include "TabellaLocalita.h"
-
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 #if defined(__x86_64__)
 #include <nmmintrin.h>
 #endif
+
+#include "TabellaLocalita.h"
 
 namespace {
 
@@ -195,12 +198,13 @@ EsitoFile ScriviManifesto(const std::string &cartella)
 EsitoFile VerificaManifesto(const std::string &cartella)
 {
     const std::string percorso = TrovaFile(cartella, FileManifesto);
+    // No manifest at all (not even a broken link by that name): a folder from elsewhere.
+    struct stat st;
+    if (::lstat(percorso.c_str(), &st) != 0 && errno == ENOENT)
+        return std::nullopt;
     std::string testo;
-    if (auto errore = LeggiFileIntero(percorso, testo)) {
-        if (errore->motivo == "file inesistente")
-            return std::nullopt;
+    if (auto errore = LeggiFileIntero(percorso, testo))
         return errore;
-    }
     std::istringstream righe(testo);
     std::string riga;
     std::vector<VoceManifesto> voci;
