@@ -380,6 +380,29 @@ EsitoFile LeggiFileIntero(const std::string &percorso, std::string &contenuto)
     return std::nullopt;
 }
 
+EsitoFile LeggiFileABlocchi(const std::string &percorso,
+                            const std::function<void(std::string_view blocco)> &consegna)
+{
+    Rifiuto rifiuto;
+    File f = Apri(percorso, MassimoFileDati, rifiuto);
+    if (!f)
+        return ErroreApertura(percorso, rifiuto);
+    char buffer[1 << 16];
+    std::uintmax_t totale = 0;
+    for (;;) {
+        const std::size_t letti = std::fread(buffer, 1, sizeof buffer, f.get());
+        if (std::ferror(f.get()))
+            return Errore(percorso, errno ? errno : EIO);
+        totale += letti;
+        if (totale > MassimoFileDati)
+            return ErroreFile{percorso, MotivoTroppoGrande};
+        if (letti > 0)
+            consegna({buffer, letti});
+        if (letti < sizeof buffer)
+            return std::nullopt;
+    }
+}
+
 EsitoFile ScriviFileIntero(const std::string &percorso, std::string_view contenuto)
 {
     int errore = 0;

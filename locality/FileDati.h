@@ -62,6 +62,10 @@ EsitoFile LeggiRecordStorico(const std::string &percorso, int riga, std::string 
 
 // The whole content of a data-sized file (regular files only, at most MassimoFileDati).
 EsitoFile LeggiFileIntero(const std::string &percorso, std::string &contenuto);
+// Reads the same kind of file in blocks of at most 64 KiB, handing each on in order, so that
+// no more memory is touched than one block.
+EsitoFile LeggiFileABlocchi(const std::string &percorso,
+                            const std::function<void(std::string_view blocco)> &consegna);
 // Replaces `percorso` with `contenuto` all at once: a new file, synced, renamed over it.
 EsitoFile ScriviFileIntero(const std::string &percorso, std::string_view contenuto);
 

@@ -1,5 +1,6 @@
 #include "VerificaDati.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -172,17 +173,41 @@ std::uint32_t Crc32c(std::string_view dati, std::uint32_t crc)
     return ~Crc32cTabelle(p, dati.size(), ~crc);
 }
 
+namespace {
+
+// The size and CRC-32C of a file, read block by block.
+EsitoFile Somma(const std::string &percorso, std::uintmax_t &dimensione, std::uint32_t &crc)
+{
+    dimensione = 0;
+    crc = 0;
+    return LeggiFileABlocchi(percorso, [&](std::string_view blocco) {
+        dimensione += blocco.size();
+        crc = Crc32c(blocco, crc);
+    });
+}
+
+bool StessoNome(std::string_view a, std::string_view b)
+{
+    auto maiuscola = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return maiuscola(x) == maiuscola(y);
+           });
+}
+
+} // namespace
+
 EsitoFile TestoManifesto(const std::string &cartella, std::string &testo)
 {
     testo = "# Dati delle localita': nome, dimensione, record, CRC-32C\n";
     for (const FileVerificato &f : FileDelManifesto) {
-        std::string contenuto;
-        if (auto errore = LeggiFileIntero(TrovaFile(cartella, f.nome), contenuto))
+        std::uintmax_t dimensione;
+        std::uint32_t somma;
+        if (auto errore = Somma(TrovaFile(cartella, f.nome), dimensione, somma))
             return errore;
         char crc[9];
-        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(Crc32c(contenuto)));
-        testo += std::string(f.nome) + ' ' + std::to_string(contenuto.size()) + ' ' +
-                 std::to_string(contenuto.size() / f.record) + ' ' + crc + '\n';
+        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(somma));
+        testo += std::string(f.nome) + ' ' + std::to_string(dimensione) + ' ' +
+                 std::to_string(dimensione / f.record) + ' ' + crc + '\n';
     }
     return std::nullopt;
 }
@@ -219,21 +244,22 @@ EsitoFile VerificaManifesto(const std::string &cartella)
     for (const FileVerificato &f : FileDelManifesto) {
         const VoceManifesto *voce = nullptr;
         for (const VoceManifesto &v : voci) {
-            if (TrovaFile(cartella, v.nome) == TrovaFile(cartella, f.nome))
+            if (StessoNome(v.nome, f.nome))
                 voce = &v;
         }
         if (!voce)
             return Danneggiato(percorso, "il manifesto non elenca " + std::string(f.nome));
         const std::string file = TrovaFile(cartella, f.nome);
-        std::string contenuto;
-        if (auto errore = LeggiFileIntero(file, contenuto))
+        std::uintmax_t dimensione;
+        std::uint32_t crc;
+        if (auto errore = Somma(file, dimensione, crc))
             return errore;
-        if (contenuto.size() != voce->dimensione)
-            return Danneggiato(file, "contiene " + std::to_string(contenuto.size()) +
-                                         " byte invece di " + std::to_string(voce->dimensione));
-        if (contenuto.size() / f.record != voce->record)
+        if (dimensione != voce->dimensione)
+            return Danneggiato(file, "contiene " + std::to_string(dimensione) + " byte invece di " +
+                                         std::to_string(voce->dimensione));
+        if (dimensione / f.record != voce->record)
             return Danneggiato(file, "il numero di record non corrisponde al manifesto");
-        if (Crc32c(contenuto) != voce->crc)
+        if (crc != voce->crc)
             return Danneggiato(file, "il contenuto non corrisponde al manifesto");
     }
     return std::nullopt;
