@@ -476,7 +476,7 @@ class BatchParallelo
 public:
     // The workers start with the second block: a small input is answered without them.
     BatchParallelo(const AnalizzatoreCF &analizzatore, unsigned lavoratori)
-        : m_analizzatore(analizzatore), m_lavoratori(lavoratori), m_lotti(2 * lavoratori + 2),
+        : m_analizzatore(analizzatore), m_lavoratori(lavoratori), m_lotti(lavoratori + 2),
           m_riporto(new char[CapacitaBlocco])
     {
         // Room for the answers of a block of codes from the start: growing it would copy them.
