@@ -182,7 +182,7 @@ ErroreMusica LettoreMidi::Apri()
         }
     }
     if (!stato->uscita)
-        return ConMotivo("Nessun dispositivo audio disponibile per il sottofondo musicale");
+        return std::string("Nessun dispositivo audio disponibile per il sottofondo musicale");
 
     m_stato = std::move(stato);
     if (ErroreMusica errore = PreparaRiproduttore()) {

@@ -46,7 +46,7 @@ QImage LogoVelmora(int larghezza, int altezza)
     carattere.setPixelSize(std::max(6, altezza * 11 / 20));
     p.setFont(carattere);
     const QString testo =
-        larghezza >= 3 * altezza ? QStringLiteral("Velmora") : QStringLiteral("V");
+        larghezza >= 2 * altezza ? QStringLiteral("Velmora") : QStringLiteral("V");
     p.drawText(logo.rect(), Qt::AlignCenter, testo);
     return logo;
 }

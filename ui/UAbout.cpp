@@ -107,11 +107,16 @@ TfrmAbout::TfrmAbout(const AmbienteAbout &ambiente, QWidget *parent)
     pnlScroll->setObjectName(QStringLiteral("pnlScroll"));
     pnlScroll->setGeometry(4, 4, 348, 116);
     pnlScroll->setFrameShape(QFrame::Box);
+    pnlScroll->setFrameShadow(QFrame::Plain);
     pnlScroll->setLineWidth(1);
     pnlScroll->setAutoFillBackground(true);
     Colora(pnlScroll, QPalette::Window, Qt::white);
+    Colora(pnlScroll, QPalette::WindowText, Qt::black);
+    // The memos move inside the border, which they never cover.
+    auto *finestrella = new QWidget(pnlScroll);
+    finestrella->setGeometry(pnlScroll->contentsRect());
 
-    mem1About = NuovoMemo(pnlScroll, "mem1About");
+    mem1About = NuovoMemo(finestrella, "mem1About");
     mem1About->setGeometry(10, TopIngresso, 327, 330);
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setPointSize(8);
@@ -121,7 +126,7 @@ TfrmAbout::TfrmAbout(const AmbienteAbout &ambiente, QWidget *parent)
     ScriviCentrato(mem1About, TestoCrediti());
     // The second copy takes the first one's size and colours once; its text comes at every
     // activation.
-    mem2About = NuovoMemo(pnlScroll, "mem2About");
+    mem2About = NuovoMemo(finestrella, "mem2About");
     mem2About->setFont(mem1About->font());
     mem2About->setPalette(mem1About->palette());
     mem2About->resize(mem1About->size());
@@ -165,7 +170,7 @@ TfrmAbout::TfrmAbout(const AmbienteAbout &ambiente, QWidget *parent)
     lblMailTo = NuovaEtichetta(this, "lblMailTo", QStringLiteral("Invia un messaggio"),
                                {172, 240, 168, 16});
     Label5 = NuovaEtichetta(this, "Label5",
-                            QStringLiteral("Musica: \u00ab%1\u00bb, brano originale di Velmora")
+                            QStringLiteral("Musica: \u00ab%1\u00bb, brano originale Velmora")
                                 .arg(QString::fromLatin1(NomeFileMelodia).section('.', 0, 0)),
                             {8, 330, 255, 16});
     btnChiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
@@ -173,6 +178,8 @@ TfrmAbout::TfrmAbout(const AmbienteAbout &ambiente, QWidget *parent)
     btnChiudi->setGeometry(272, 324, 75, 25);
     btnChiudi->setDefault(true);
 
+    for (QLabel *etichetta : {Label4, Label1, Label5})
+        etichetta->setFont(arial);
     m_etichetteLink = {lblWebSite, lblMailingListIscr, lblMailingListCanc, lblMailTo};
     m_link = {imgWebSite, lblWebSite, lblMailingListIscr, lblMailingListCanc, imgMailTo, lblMailTo};
     for (QLabel *etichetta : std::as_const(m_etichetteLink)) {
@@ -247,7 +254,9 @@ void TfrmAbout::FormActivate()
 
 void TfrmAbout::Scorri()
 {
-    if (!m_scorrimento || !isVisible() || !isActiveWindow())
+    // Shown modally, the window is the active one even where no window manager says so.
+    const bool attiva = isActiveWindow() || QApplication::activeModalWidget() == this;
+    if (!m_scorrimento || !isVisible() || !attiva)
         return;
     if (mem1About->y() + mem1About->height() == RigaCambio)
         mem2About->move(mem2About->x(), TopIngresso);

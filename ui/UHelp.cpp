@@ -50,6 +50,8 @@ TfrmHelp::TfrmHelp(const QString &cartella, QWidget *parent)
 
     lsbArgomenti = new QListWidget(this);
     lsbArgomenti->setObjectName(QStringLiteral("lsbArgomenti"));
+    lsbArgomenti->setWordWrap(true);
+    lsbArgomenti->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtPagina = new QTextBrowser(this);
     txtPagina->setObjectName(QStringLiteral("txtPagina"));
     txtPagina->setOpenExternalLinks(true);
@@ -67,7 +69,7 @@ TfrmHelp::TfrmHelp(const QString &cartella, QWidget *parent)
     divisore->addWidget(lsbArgomenti);
     divisore->addWidget(txtPagina);
     divisore->setStretchFactor(1, 1);
-    divisore->setSizes({200, 520});
+    divisore->setSizes({250, 470});
     auto *colonna = new QVBoxLayout(this);
     colonna->addLayout(barra);
     colonna->addWidget(divisore, 1);

@@ -142,9 +142,9 @@ void TfrmMain::CreaControlli()
         etichetta->setPalette(tavolozza);
         return etichetta;
     };
-    lblVelmora = etichettaSito("lblVelmora", QStringLiteral("Velmora"), {306, 215, 48, 10});
+    lblVelmora = etichettaSito("lblVelmora", QStringLiteral("Velmora"), {299, 215, 45, 10});
     lblVelmoraWebSite =
-        etichettaSito("lblVelmoraWebSite", QStringLiteral("Web Site"), {306, 226, 48, 10});
+        etichettaSito("lblVelmoraWebSite", QStringLiteral("Web Site"), {299, 226, 45, 10});
     imgVelmoraPlus = new QLabel(m_client);
     imgVelmoraPlus->setObjectName(QStringLiteral("imgVelmoraPlus"));
     imgVelmoraPlus->setPixmap(QPixmap::fromImage(LogoVelmora(88, 31)));

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -491,8 +492,19 @@ void TfrmMain::mnuHelpClick()
 
 void TfrmMain::ApriHelp(const QString &argomento)
 {
-    if (!m_frmHelp)
+    if (!m_frmHelp) {
         m_frmHelp = new TfrmHelp(m_cartellaHelp, this);
+        // Beside the main window, inside the screen.
+        QRect posto(pos() + QPoint(40, 40), m_frmHelp->frameGeometry().size());
+        if (const QScreen *schermo = screen()) {
+            const QRect area = schermo->availableGeometry();
+            posto.moveRight(std::min(posto.right(), area.right()));
+            posto.moveBottom(std::min(posto.bottom(), area.bottom()));
+            posto.moveLeft(std::max(posto.left(), area.left()));
+            posto.moveTop(std::max(posto.top(), area.top()));
+        }
+        m_frmHelp->move(posto.topLeft());
+    }
     // Opened from a modal window (the preferences, the differentiated codes), the help must
     // take input too: it becomes modal above it until closed.
     const Qt::WindowModality modalita =
