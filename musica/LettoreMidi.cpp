@@ -168,10 +168,13 @@ ErroreMusica LettoreMidi::Apri()
         return ConMotivo("Impossibile caricare il banco di suoni \"" + font + "\"");
 
     if (!m_uscita.driver.empty()) {
-        fluid_settings_setstr(impostazioni, "audio.driver", m_uscita.driver.c_str());
-        if (!m_uscita.file.empty())
-            fluid_settings_setstr(impostazioni, "audio.file.name", m_uscita.file.c_str());
-        stato->uscita = new_fluid_audio_driver(impostazioni, stato->sintetizzatore.p);
+        // A driver name FluidSynth does not know opens nothing, not its default.
+        if (fluid_settings_setstr(impostazioni, "audio.driver", m_uscita.driver.c_str()) ==
+            FLUID_OK) {
+            if (!m_uscita.file.empty())
+                fluid_settings_setstr(impostazioni, "audio.file.name", m_uscita.file.c_str());
+            stato->uscita = new_fluid_audio_driver(impostazioni, stato->sintetizzatore.p);
+        }
     } else {
         for (const char *driver : {"pulseaudio", "pipewire", "alsa", "sdl2"}) {
             if (fluid_settings_setstr(impostazioni, "audio.driver", driver) != FLUID_OK)

@@ -179,7 +179,7 @@ TEST(Lettore, OgniFallimentoHaIlSuoMessaggio)
          "Banco di suoni non valido: \"" + (cartella / "manca.sf2").string() + "\""},
         {"banco non valido", midi.string(), fontFinto.string(), "file",
          "Banco di suoni non valido: \"" + fontFinto.string() + "\""},
-        {"nessun dispositivo", midi.string(), font, "oss",
+        {"nessun dispositivo", midi.string(), font, "nessuno",
          "Nessun dispositivo audio disponibile per il sottofondo musicale"},
     };
     for (const Caso &caso : casi) {

@@ -112,7 +112,8 @@ private slots:
         QTest::addColumn<QString>("messaggio");
         QTest::newRow("file mancante") << "file" << false << "File musicale non trovato: \"";
         QTest::newRow("nessun dispositivo audio")
-            << "oss" << true << "Nessun dispositivo audio disponibile per il sottofondo musicale";
+            << "nessuno" << true
+            << "Nessun dispositivo audio disponibile per il sottofondo musicale";
     }
     void unaMusicaCheNonSuonaESegnalataUnaVolta()
     {
