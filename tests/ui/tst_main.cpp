@@ -14,6 +14,7 @@
 #include "UDialog.h"
 #include "UExcept.h"
 #include "UInpBox.h"
+#include "UOmocodia.h"
 #include "UPreferenze.h"
 #include "modale_di_prova.h"
 #include "tst_main_ambiente.h"

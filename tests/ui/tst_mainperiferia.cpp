@@ -21,6 +21,7 @@
 #include "UDialog.h"
 #include "UExcept.h"
 #include "UHelp.h"
+#include "UOmocodia.h"
 #include "UPreferenze.h"
 #include "indirizzi_di_prova.h"
 #include "tst_main_ambiente.h"
@@ -204,6 +205,18 @@ private slots:
         Controllo<QAction>(w.get(), "mnuHelp")->trigger();
         QCOMPARE(w->FinestraHelp()->windowModality(), Qt::NonModal);
         QVERIFY(w->FinestraHelp()->isVisible());
+    }
+
+    void ilPulsanteHelpDeiCodiciDifferenziatiApreIlSuoArgomento()
+    {
+        Ambiente ambiente;
+        auto w = ambiente.Finestra();
+        auto *differenziati = w->findChild<TfrmOmocodia *>();
+        QVERIFY(differenziati);
+        differenziati->btnhelp->click();
+        QVERIFY(w->FinestraHelp());
+        QVERIFY(w->FinestraHelp()->isVisible());
+        QCOMPARE(w->FinestraHelp()->PaginaCorrente(), QStringLiteral("omocodia.html"));
     }
 
     void senzaPagineLaGuidaLoDice()
