@@ -29,6 +29,7 @@
 
 #include "Banner.h"
 #include "Impostazioni.h"
+#include "LettoreMidi.h"
 #include "ModelloComuni.h"
 #include "TCampo.h"
 #include "TabellaLocalita.h"
@@ -45,10 +46,13 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class QListWidget;
+class TfrmAbout;
 class TfrmDettagli;
+class TfrmHelp;
 class TfrmOmocodia;
 class TfrmPreferenze;
 class TfrmStore;
+class Sottofondo;
 struct RisultatoAnalisi;
 class QPrinter;
 
@@ -66,6 +70,8 @@ struct AmbienteMain
     QString fileImpostazioni;                  // empty: the program's own settings store
     std::function<QDateTime()> orologio;       // empty: the system clock
     std::function<bool()> stampantiInstallate; // empty: asks the system for its printers
+    QString cartellaHelp;                      // empty: cartellaProgramma + "/help"
+    UscitaAudio uscitaAudio;                   // empty: the desktop's audio
 };
 
 // Where the print command draws the card on the page: at the top left, each picture pixel
@@ -149,6 +155,10 @@ public:
     void OnTimerNow();
     void FormActivate();
 
+    // Opens the help window at the page of `argomento` ("PREFERENZE", "OMOCODIA"), or at the
+    // contents when it is empty. Missing help pages are reported by the exception report.
+    void ApriHelp(const QString &argomento = QString());
+
     // The place-field operations shared with the commands.
     void MostraLista();
     void NascondiLista();
@@ -207,6 +217,11 @@ public:
     QString CartellaBanner() const { return m_cartellaBanner; }
     // The settings read at start-up, as the preferences window last left them.
     const ImpostazioniInMemoria &Impostazioni() const { return m_impostazioni; }
+    // The about window (created with the main window), the help window (created by the first
+    // help command; null before) and the background music.
+    TfrmAbout *FinestraAbout() const { return m_frmAbout; }
+    TfrmHelp *FinestraHelp() const { return m_frmHelp; }
+    const Sottofondo &Musica() const { return *m_musica; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -267,7 +282,7 @@ private:
     QString m_cartellaDati;
     QString m_cartellaBanner;
     QString m_fileArchivio;
-    QString m_fileHelp;
+    QString m_cartellaHelp;
     QString m_versione;
     QString m_erroreCaricamento;
 
@@ -304,6 +319,9 @@ private:
     bool m_rigaToccata = false; // a row of the list was clicked or moved to since it took the focus
     bool m_inCompletamento = false;
     bool m_bannerAttivi = true;
+    TfrmAbout *m_frmAbout = nullptr;
+    TfrmHelp *m_frmHelp = nullptr;
+    std::unique_ptr<Sottofondo> m_musica;
     int m_sostituzioni = 0;
     QStringList m_dettagli;
     QString m_lblDettagli;
@@ -316,6 +334,9 @@ private:
     QLabel *imgCardCF = nullptr;
     QLabel *imgNonValido = nullptr;
     QLabel *imgVelmora = nullptr;
+    QLabel *lblVelmora = nullptr;
+    QLabel *lblVelmoraWebSite = nullptr;
+    QLabel *imgVelmoraPlus = nullptr;
     TCampo *edmCodiceFiscale = nullptr;
     TCampo *edtCognome = nullptr;
     TCampo *edtNome = nullptr;
