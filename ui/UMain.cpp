@@ -637,6 +637,8 @@ void TfrmMain::FormCreate()
     m_frmAbout = new TfrmAbout(about, this);
     m_frmAbout->ImpostaPeriodoTimer([this] { return timNow->interval(); },
                                     [this](int periodo) { timNow->setInterval(periodo); });
+    // Every opening of the about window reads the settings store again.
+    m_frmAbout->ImpostaCaricaImpostazioni([this] { CaricaImpostazioni(); });
     m_musica = std::make_unique<Sottofondo>(m_frmAbout->mdpPlayer);
 
     pnlJobState->setText(StatoCalcolo);

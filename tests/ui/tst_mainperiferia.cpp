@@ -259,6 +259,28 @@ private slots:
         QVERIFY(!w->FinestraAbout()->isVisible());
     }
 
+    void ogniAperturaDellInfoRileggeLeImpostazioni()
+    {
+        Ambiente ambiente;
+        auto w = ambiente.Finestra();
+        QCOMPARE(w->Impostazioni().cfColor, QStringLiteral("clBlack"));
+        // Another copy of the program changed the store since the start.
+        ScriviImpostazione(Impostazione::MsgAfterCopy, QStringLiteral("True"));
+        ScriviImpostazione(Impostazione::CFColor, QStringLiteral("clRed"));
+        ScriviImpostazione(Impostazione::UserText, QStringLiteral("SALUTI"));
+        const QImage primaDellInfo = w->Tesserino();
+        QTimer::singleShot(0, [&] { w->FinestraAbout()->btnChiudi->click(); });
+        Controllo<QAction>(w.get(), "mnuAbout")->trigger();
+
+        QVERIFY(w->Impostazioni().MessaggioDopoCopia());
+        QCOMPARE(w->Impostazioni().cfColor, QStringLiteral("clRed"));
+        QCOMPARE(w->Impostazioni().userText, QStringLiteral("SALUTI"));
+        QCOMPARE(Controllo<QWidget>(w.get(), "edmCodiceFiscale")->palette().color(QPalette::Text),
+                 QColor(Qt::red));
+        // The user text is painted at the bottom of the card.
+        QVERIFY(w->Tesserino() != primaDellInfo);
+    }
+
     void iCollegamentiApronoGliIndirizziEsatti()
     {
         Ambiente ambiente;
