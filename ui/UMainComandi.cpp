@@ -551,12 +551,16 @@ void TfrmMain::MostraFrameBanner()
     const int secondi = frame.secondi.toInt(&numero);
     if (!numero)
         return;
-    m_banner.prossimo = OraDelGiorno() + secondi / 86400.0;
+    m_banner.prossimo = GiornoEOra() + secondi / 86400.0;
 }
 
-double TfrmMain::OraDelGiorno() const
+double TfrmMain::GiornoEOra() const
 {
-    return Adesso().time().msecsSinceStartOfDay() / 86'400'000.0;
+    // The time of day alone would start again from 0 at midnight and never reach a frame
+    // due just after it.
+    const QDateTime adesso = Adesso();
+    return static_cast<double>(adesso.date().toJulianDay()) +
+           adesso.time().msecsSinceStartOfDay() / 86'400'000.0;
 }
 
 void TfrmMain::imgBannersClick()
@@ -579,7 +583,7 @@ void TfrmMain::spbNextClick()
 
 void TfrmMain::OnTimerNow()
 {
-    if (m_bannerAttivi && OraDelGiorno() >= m_banner.prossimo) {
+    if (m_bannerAttivi && GiornoEOra() >= m_banner.prossimo) {
         m_banner.AvanzaUnPosto();
         MostraFrameBanner();
     }

@@ -387,6 +387,24 @@ private slots:
         QVERIFY(registro.messaggi.isEmpty());
     }
 
+    void unBannerDovutoDopoMezzanotteArriva()
+    {
+        Ambiente ambiente;
+        QDateTime adesso(QDate(2026, 3, 14), QTime(23, 59, 50));
+        ambiente.ambiente.orologio = [&adesso] { return adesso; };
+        TfrmMain w(ambiente.ambiente);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // The first tick shows slot 2 for 15 seconds: it is due again at 00:00:05.
+        QTRY_COMPARE_WITH_TIMEOUT(BannerMostrato(w), QStringLiteral("Velmora Archivio"), 1000);
+        adesso = QDateTime(QDate(2026, 3, 15), QTime(0, 0, 1));
+        QTest::qWait(400);
+        QCOMPARE(BannerMostrato(w), QStringLiteral("Velmora Archivio"));
+        adesso = QDateTime(QDate(2026, 3, 15), QTime(0, 0, 6));
+        QTRY_COMPARE_WITH_TIMEOUT(BannerMostrato(w),
+                                  QStringLiteral("...thanks for using Velmora..."), 1000);
+    }
+
     void lInterruttoreDeiBannerScriveZeroPoiUno()
     {
         Ambiente ambiente;
