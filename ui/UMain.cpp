@@ -265,8 +265,13 @@ void TfrmMain::CreaControlli()
 
     // Right-hand column.
     pnlBanners = NuovoPannello(m_client, "pnlBanners", {366, 38, 120, 90});
+    // White until a frame gives the panel its own colour (a style sheet would hide that).
     pnlBanners->setAutoFillBackground(true);
-    pnlBanners->setStyleSheet(QStringLiteral("QFrame#pnlBanners { background: white; }"));
+    {
+        QPalette bianco = pnlBanners->palette();
+        bianco.setColor(QPalette::Window, Qt::white);
+        pnlBanners->setPalette(bianco);
+    }
     lblCaricamentoBanner = new QLabel(QStringLiteral("...Loading images"), pnlBanners);
     lblCaricamentoBanner->setObjectName(QStringLiteral("lblCaricamentoBanner"));
     lblCaricamentoBanner->setAlignment(Qt::AlignCenter);

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "Banner.h"
+#include "Colori.h"
 #include "Melodia.h"
 #include "Sottofondo.h"
 #include "UAbout.h"
@@ -403,6 +404,23 @@ private slots:
         adesso = QDateTime(QDate(2026, 3, 15), QTime(0, 0, 6));
         QTRY_COMPARE_WITH_TIMEOUT(BannerMostrato(w),
                                   QStringLiteral("...thanks for using Velmora..."), 1000);
+    }
+
+    void senzaImmaginiIlPannelloHaIlColoreDelBanner()
+    {
+        Ambiente ambiente;
+        // Pictures that cannot be read: nothing covers the panel but its caption.
+        QVERIFY(QDir().mkpath(ambiente.ambiente.cartellaBanner));
+        for (const char *nome : {BannerBenvenuto, BannerIdeato, BannerProdotto}) {
+            QFile file(QDir(ambiente.ambiente.cartellaBanner).filePath(QLatin1String(nome)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("non una GIF");
+        }
+        RegistroMessaggi registro;
+        TfrmMain w(ambiente.ambiente);
+        const QImage pannello = Controllo<QWidget>(&w, "pnlBanners")->grab().toImage();
+        QCOMPARE(pannello.pixelColor(60, 5), QColorDaColore(*ColoreDaTesto("clBtnface")));
+        QVERIFY(registro.messaggi.isEmpty());
     }
 
     void lInterruttoreDeiBannerScriveZeroPoiUno()
