@@ -129,8 +129,8 @@ void TfrmMain::CreaControlli()
     imgVelmora->installEventFilter(this);
     // Beside it, right of the date of birth, the product's name and site in white on teal;
     // a larger logo stays hidden and disabled.
-    QFont piccolo(QStringLiteral("Liberation Sans"));
-    piccolo.setPixelSize(8);
+    // Their text is in the card's small font, the one of the user text.
+    const QFont piccolo = FontTestoUtente(MetricheTestoUtentePer(m_classe));
     auto etichettaSito = [this, &piccolo](const char *nome, const QString &testo, QRect posto) {
         auto *etichetta = new QLabel(testo, m_client);
         etichetta->setObjectName(QLatin1String(nome));

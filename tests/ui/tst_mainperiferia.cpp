@@ -328,6 +328,14 @@ private slots:
         QVERIFY(!Controllo<QLabel>(w.get(), "imgVelmoraPlus")->isVisible());
         QVERIFY(!Controllo<QLabel>(w.get(), "imgVelmoraPlus")->isEnabled());
         QVERIFY(Controllo<QLabel>(w.get(), "lblVelmoraWebSite")->isVisible());
+        // White small type on teal, the font of the card's user text.
+        for (const char *nome : {"lblVelmora", "lblVelmoraWebSite"}) {
+            auto *etichetta = Controllo<QLabel>(w.get(), nome);
+            QCOMPARE(etichetta->font().family(),
+                     FontTestoUtente(MetricheTestoUtentePer(ClasseRisoluzioneSchermo())).family());
+            QCOMPARE(etichetta->palette().color(QPalette::WindowText), QColor(Qt::white));
+            QCOMPARE(etichetta->palette().color(QPalette::Window), QColor(0, 128, 128));
+        }
 
         // The banner opens the link of the frame on show.
         indirizzi.aperti.clear();
