@@ -689,7 +689,7 @@ void TfrmMain::CaricaImpostazioni()
 {
     if (!m_ambiente.fileImpostazioni.isEmpty())
         ImpostaFileImpostazioni(m_ambiente.fileImpostazioni);
-    m_impostazioni = ::CaricaImpostazioni();
+    m_impostazioni = ::CaricaImpostazioni(m_impostazioni);
     ApplicaColoreCodice();
     DisegnaTestoUtente(m_tesserino, m_impostazioni.userText,
                        QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,

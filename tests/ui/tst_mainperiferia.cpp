@@ -280,6 +280,13 @@ private slots:
                  QColor(Qt::red));
         // The user text is painted at the bottom of the card.
         QVERIFY(w->Tesserino() != primaDellInfo);
+
+        // A store without the settings key leaves the settings in memory as they are.
+        QVERIFY(QFile::remove(ambiente.ambiente.fileImpostazioni));
+        QTimer::singleShot(0, [&] { w->FinestraAbout()->btnChiudi->click(); });
+        Controllo<QAction>(w.get(), "mnuAbout")->trigger();
+        QCOMPARE(w->Impostazioni().cfColor, QStringLiteral("clRed"));
+        QCOMPARE(w->Impostazioni().userText, QStringLiteral("SALUTI"));
     }
 
     void iCollegamentiApronoGliIndirizziEsatti()
