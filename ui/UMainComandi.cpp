@@ -457,16 +457,13 @@ void TfrmMain::ApriHelp(const QString &argomento)
 {
     if (!m_frmHelp) {
         m_frmHelp = new TfrmHelp(m_cartellaHelp, this);
-        // Beside the main window, inside the screen.
-        QRect posto(pos() + QPoint(40, 40), m_frmHelp->frameGeometry().size());
-        if (const QScreen *schermo = screen()) {
-            const QRect area = schermo->availableGeometry();
-            posto.moveRight(std::min(posto.right(), area.right()));
-            posto.moveBottom(std::min(posto.bottom(), area.bottom()));
-            posto.moveLeft(std::max(posto.left(), area.left()));
-            posto.moveTop(std::max(posto.top(), area.top()));
-        }
-        m_frmHelp->move(posto.topLeft());
+        // Beside the main window, inside the screen with its title bar and borders, which the
+        // window manager has not drawn yet: they are taken as wide as the main window's.
+        const QSize cornice = frameGeometry().size() - size();
+        QPoint posto = pos() + QPoint(40, 40);
+        if (const QScreen *schermo = screen())
+            posto = PostoNellArea(posto, m_frmHelp->size() + cornice, schermo->availableGeometry());
+        m_frmHelp->move(posto);
     }
     // Opened from a modal window (the preferences, the differentiated codes), the help must
     // take input too: it becomes modal above it until closed.
