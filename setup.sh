@@ -8,6 +8,10 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev qt6-base-dev-tools
           libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-liberation2 qt6-translations-l10n)
+# Printing proven on a real print system (the tests' own cupsd with cups-pdf queues).
+PACKAGES+=(cups printer-driver-cups-pdf poppler-utils)
+# The installed program's desktop entry and AppStream data are checked by the tests.
+PACKAGES+=(desktop-file-utils appstream)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

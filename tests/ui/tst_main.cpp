@@ -32,29 +32,11 @@ bool ScrittoSulTesserino(const QImage &tesserino, QPoint posizione, int larghezz
     return false;
 }
 
-// Fills the compute-mode fields as a user would, letter by letter.
-void DigitaDati(TfrmMain &w, const QString &cognome, const QString &nome, const QString &sesso,
-                const QString &luogo, const QString &data)
-{
-    Digita(Controllo<QLineEdit>(&w, "edtCognome"), cognome);
-    Digita(Controllo<QLineEdit>(&w, "edtNome"), nome);
-    Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), luogo);
-    Digita(Controllo<QLineEdit>(&w, "edtSesso"), sesso);
-    Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), data);
-}
-
 QString CodiceDifferenziato()
 {
     // BNCLCU90E42A000R with the last digit of the place number replaced by its letter.
     std::string corpo = "BNCLCU90E42A00L";
     return QString::fromStdString(corpo + CarattereDiControllo(corpo));
-}
-
-// Computes the code of ROSSI MARIO, born in ROMA on 01/01/1980, from the typed fields.
-void CalcolaRossi(TfrmMain &w)
-{
-    DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
-    Controllo<QPushButton>(&w, "btnCalcola")->click();
 }
 
 // Starts a check from the menu, types `codice` and presses Controlla.
@@ -76,20 +58,6 @@ public:
 public slots:
     void Apri(const QUrl &indirizzo) { aperti.append(indirizzo); }
 };
-
-// An answer to every input box: `ok` and `valore` as if typed and confirmed; what the box
-// was asked goes to `chiesto` when given.
-RispostaInpBox RispostaFissa(bool ok, const QString &valore, DatiInpBox *chiesto = nullptr)
-{
-    return [=](const DatiInpBox &dati) {
-        if (chiesto)
-            *chiesto = dati;
-        DatiInpBox risposta = dati;
-        risposta.ok = ok;
-        risposta.valore = valore;
-        return risposta;
-    };
-}
 
 } // namespace
 

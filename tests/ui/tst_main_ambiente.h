@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "Cifrario.h"
 #include "FileDati.h"
 #include "Impostazioni.h"
+#include "UInpBox.h"
 #include "UMain.h"
 
 // One municipality record: name (34), province (2), place code (4), change flag, line end.
@@ -111,4 +113,36 @@ inline void Digita(QLineEdit *campo, const QString &testo)
     campo->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     QTest::keyClicks(campo, testo);
+}
+
+// Fills the compute-mode fields as a user would, letter by letter.
+inline void DigitaDati(TfrmMain &w, const QString &cognome, const QString &nome,
+                       const QString &sesso, const QString &luogo, const QString &data)
+{
+    Digita(Controllo<QLineEdit>(&w, "edtCognome"), cognome);
+    Digita(Controllo<QLineEdit>(&w, "edtNome"), nome);
+    Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), luogo);
+    Digita(Controllo<QLineEdit>(&w, "edtSesso"), sesso);
+    Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), data);
+}
+
+// Computes the code of ROSSI MARIO, born in ROMA on 01/01/1980, from the typed fields.
+inline void CalcolaRossi(TfrmMain &w)
+{
+    DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
+    Controllo<QPushButton>(&w, "btnCalcola")->click();
+}
+
+// An answer to every input box: `ok` and `valore` as if typed and confirmed; what the box
+// was asked goes to `chiesto` when given.
+inline RispostaInpBox RispostaFissa(bool ok, const QString &valore, DatiInpBox *chiesto = nullptr)
+{
+    return [=](const DatiInpBox &dati) {
+        if (chiesto)
+            *chiesto = dati;
+        DatiInpBox risposta = dati;
+        risposta.ok = ok;
+        risposta.valore = valore;
+        return risposta;
+    };
 }
