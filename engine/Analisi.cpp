@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Omocodia.h"
+#include "Testo.h"
 
 namespace {
 
@@ -213,20 +214,11 @@ constexpr std::string_view RigheDifferenziati[] = {
     "   di codici fiscali differenziati.",
 };
 
-constexpr std::string_view Rifilata(std::string_view testo)
-{
-    while (!testo.empty() && testo.front() == ' ')
-        testo.remove_prefix(1);
-    while (!testo.empty() && testo.back() == ' ')
-        testo.remove_suffix(1);
-    return testo;
-}
-
 // The first line of each error block, trimmed, in report order.
 constexpr std::string_view PrimiProblemi[] = {
-    Rifilata(PrimaRigaLettere), Rifilata(PrimaRigaAnno),      Rifilata(PrimaRigaMese),
-    Rifilata(PrimaRigaGiorno),  Rifilata(PrimaRigaData),      Rifilata(PrimaRigaNumeroLuogo),
-    Rifilata(PrimaRigaLuogo),   Rifilata(PrimaRigaControllo),
+    Rifila(PrimaRigaLettere), Rifila(PrimaRigaAnno),      Rifila(PrimaRigaMese),
+    Rifila(PrimaRigaGiorno),  Rifila(PrimaRigaData),      Rifila(PrimaRigaNumeroLuogo),
+    Rifila(PrimaRigaLuogo),   Rifila(PrimaRigaControllo),
 };
 
 class Rapporto

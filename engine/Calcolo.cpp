@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "TabellaLocalita.h"
+#include "Testo.h"
 
 namespace {
 

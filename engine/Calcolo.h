@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Testo.h"
+
 // Computation of the fiscal code from a person's data: normalisation of surname and name,
 // their three letters, the date and sex characters, the check character, the assembled code
 // and its display form, and the checks of the Calcola command with their messages.
@@ -128,12 +130,6 @@ std::string ParteNome(std::string_view normalizzato);
 // + day (plus 40 for sex "F") + place code + check character.
 std::string ComponiCodice(std::string_view parteCognome, std::string_view parteNome,
                           const Data &data, char sesso, std::string_view sigla);
-
-// The part of `testo` from index `da`, at most `quanti` characters; empty from its end on.
-constexpr std::string_view Sottotesto(std::string_view testo, std::size_t da, std::size_t quanti)
-{
-    return da < testo.size() ? testo.substr(da, quanti) : std::string_view{};
-}
 
 // Display form of a code: groups of 3, 3, 5 and 5 separated by single blanks (19 characters).
 std::string FormaVisualizzata(std::string_view codice);

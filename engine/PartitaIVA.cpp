@@ -2,23 +2,13 @@
 
 #include <cstddef>
 
+#include "Testo.h"
+
 namespace {
 
 bool Cifra(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// The input box's text is trimmed of blanks and control characters at both ends.
-std::string_view Rifilato(std::string_view testo)
-{
-    std::size_t inizio = 0;
-    std::size_t fine = testo.size();
-    while (inizio < fine && static_cast<unsigned char>(testo[inizio]) <= ' ')
-        ++inizio;
-    while (fine > inizio && static_cast<unsigned char>(testo[fine - 1]) <= ' ')
-        --fine;
-    return testo.substr(inizio, fine - inizio);
 }
 
 // The digits in even places count twice, less 9 when the double exceeds 9.
@@ -42,7 +32,7 @@ bool SoloCifre(std::string_view testo)
 
 bool PartitaIVAValida(std::string_view testo)
 {
-    const std::size_t n = Rifilato(testo).size();
+    const std::size_t n = RifilaControlli(testo).size();
     if (n < 11)
         return false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -62,7 +52,7 @@ EsitoPartitaIVA ControllaPartitaIVA(std::string_view testo)
 {
     if (testo.empty())
         return EsitoPartitaIVA::Vuota;
-    if (!SoloCifre(Rifilato(testo)))
+    if (!SoloCifre(RifilaControlli(testo)))
         return EsitoPartitaIVA::NonNumerica;
     if (testo.size() < 11)
         return EsitoPartitaIVA::Corta;

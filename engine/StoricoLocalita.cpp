@@ -1,5 +1,7 @@
 #include "StoricoLocalita.h"
 
+#include "Testo.h"
+
 namespace {
 
 constexpr std::string_view Intestazione = "INFORMAZIONI:";

@@ -62,15 +62,6 @@ template <std::size_t N> void Riempi(std::array<char, N> &dati, std::string_view
 
 } // namespace
 
-std::string_view Rifila(std::string_view testo)
-{
-    const auto inizio = testo.find_first_not_of(' ');
-    if (inizio == std::string_view::npos)
-        return {};
-    const auto fine = testo.find_last_not_of(' ');
-    return testo.substr(inizio, fine - inizio + 1);
-}
-
 EsitoFile TabellaComuni::Carica(const std::string &percorso)
 {
     Svuota();

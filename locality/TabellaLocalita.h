@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileDati.h"
+#include "Testo.h"
 
 #include <array>
 #include <span>
@@ -29,9 +30,6 @@ struct VoceIndiceSigla
     std::array<char, 4> sigla;
     int riga;
 };
-
-// Text without the blanks at its ends.
-std::string_view Rifila(std::string_view testo);
 
 class TabellaComuni
 {

@@ -10,12 +10,15 @@
 //     -> card (the data painted on the card picture, the entry fields hidden).
 // The place field completes against the municipality table on every change (Completa); the
 // list's current row is the chosen place.
+//
+// The window's code is in three files: UMain.cpp builds it (controls, menus, tool bars,
+// connections, start-up), UMainStato.cpp holds its state and flow (ImpostaStato, the card,
+// the fields and the place list), UMainComandi.cpp its commands. The entry field and the
+// locality list's model are units of their own (TCampo, ModelloComuni).
 
-#include <QAbstractTableModel>
 #include <QCursor>
 #include <QDateTime>
 #include <QImage>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -25,6 +28,8 @@
 
 #include "Banner.h"
 #include "Impostazioni.h"
+#include "ModelloComuni.h"
+#include "TCampo.h"
 #include "TabellaLocalita.h"
 #include "Tesserino.h"
 
@@ -61,57 +66,6 @@ struct AmbienteMain
 // Where the print command draws the card on the page: at the top left, each picture pixel
 // (dpi / 96) printer dots wide and high at 100 %, scaled by `percentuale`.
 QRect RettangoloStampa(int dpiX, int dpiY, int percentuale);
-
-// An entry field that reports its focus, clicks, double clicks and the Down arrow, so that the
-// window can react after the field has done its own work.
-class TCampo : public QLineEdit
-{
-    Q_OBJECT
-public:
-    explicit TCampo(QWidget *parent = nullptr);
-    // Forces upper case as typed (the fields of the personal data and of the code).
-    void ImpostaMaiuscolo(bool maiuscolo);
-    // A masked field: the caret never rests beyond the first position still blank, so that
-    // typing always fills the mask from its first free position.
-    void ImpostaMaschera(const QString &maschera);
-
-signals:
-    // The focus moves into or out of the field within the window; the window losing or
-    // regaining the active state, or a pop-up menu opening and closing, is neither.
-    void Entrato();
-    void Uscito();
-    void Cliccato();
-    void DoppioClic();
-    void TastoGiu();
-
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void AllineaCursore();
-    QList<bool> m_posizioniLibere; // per position of the mask: true where a character goes
-};
-
-// The municipality table as the locality list shows it: four text columns (name as stored,
-// province, place code, change flag), read from the table on demand.
-class ModelloComuni : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    explicit ModelloComuni(const TabellaComuni &tabella, QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    // Call after the table has been (re)loaded.
-    void Ricarica();
-
-private:
-    const TabellaComuni &m_tabella;
-};
 
 class TfrmMain : public QMainWindow
 {

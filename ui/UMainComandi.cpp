@@ -1,0 +1,611 @@
+// The main window's commands: compute and check, the flow between jobs, the VAT number, the
+// year of issue, preferences, clipboard, printing, the links, banners and the clock.
+#include "UMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "Analisi.h"
+#include "Calcolo.h"
+#include "Colori.h"
+#include "Eccezioni.h"
+#include "PartitaIVA.h"
+#include "TestoWin.h"
+#include "UDialog.h"
+#include "UExcept.h"
+#include "UInpBox.h"
+#include "UPreferenze.h"
+
+// --- Job commands ---
+
+void TfrmMain::btnCalcolaClick()
+{
+    if (stgLCLT->isEnabled())
+        NascondiLista();
+    m_richiamato = false;
+
+    DatiCalcolo dati;
+    dati.cognome = AWin(edtCognome->text());
+    dati.nome = AWin(edtNome->text());
+    dati.sesso = AWin(edtSesso->text());
+    dati.data = AWin(TestoData());
+    dati.luogo = AWin(edtLuogoDiNascita->text());
+    // A place field left empty is no chosen place, even after the list was opened: the
+    // current row would otherwise give a place the user never picked.
+    dati.luogoScelto = m_luogoScelto && !edtLuogoDiNascita->text().trimmed().isEmpty();
+    if (!m_tabelle.comuni.Vuota()) {
+        const RigaComune &riga = m_tabelle.comuni.Riga(RigaCorrente());
+        dati.provincia.assign(riga.Provincia());
+        dati.sigla.assign(riga.Sigla());
+        dati.variazione.assign(1, riga.Variazione());
+    }
+    dati.annoCorrente = Adesso().date().year();
+
+    const EsitoCalcolo esito = CalcolaCF(dati);
+    if (esito.altezzaRapporto > 0)
+        ImpostaAltezzaRapporto(esito.altezzaRapporto);
+    if (!esito.Riuscito()) {
+        if (esito.svuotaSesso) {
+            edtSesso->clear();
+            edtSesso->update();
+        }
+        if (esito.svuotaProvincia)
+            edtProvincia->clear();
+        if (esito.riscriviLuogo) {
+            m_inCompletamento = true;
+            edtLuogoDiNascita->setText(DaWin(esito.luogo));
+            m_inCompletamento = false;
+            edtLuogoDiNascita->selectAll();
+        }
+        if (esito.mostraLuogo) {
+            edtLuogoDiNascita->setEnabled(true);
+            edtLuogoDiNascita->show();
+        }
+        if (esito.mostraLista)
+            MostraLista();
+        TCampo *fuoco = nullptr;
+        switch (esito.fuoco) {
+        case CampoCalcolo::Cognome:
+            fuoco = edtCognome;
+            break;
+        case CampoCalcolo::Nome:
+            fuoco = edtNome;
+            break;
+        case CampoCalcolo::Sesso:
+            fuoco = edtSesso;
+            break;
+        case CampoCalcolo::LuogoDiNascita:
+            fuoco = edtLuogoDiNascita;
+            break;
+        case CampoCalcolo::DataNascita:
+            fuoco = edmDataNascita;
+            break;
+        case CampoCalcolo::Nessuno:
+            break;
+        }
+        if (fuoco && fuoco->isEnabled() && !fuoco->isHidden())
+            fuoco->setFocus();
+        if (esito.riscriviLuogo)
+            edtLuogoDiNascita->selectAll();
+        MostraEccezione(EMyException(DaWin(esito.messaggio)));
+        return;
+    }
+
+    m_ultimoLavoro = Lavoro::Calcolo;
+    ScriviCampoData(DaWin(esito.data));
+    ImpostaStato(Stato::RisultatoCalcolo);
+    // The code is made from the list's current row: the card shows that row's name and
+    // province, not a partial name left in the field when the list was opened for it.
+    ConfermaRigaCorrente();
+    DisponibilitaDettagli(esito.variazione);
+    lblCodFisc->setText(DaWin(esito.visualizzato));
+    MostraTesserino();
+}
+
+void TfrmMain::btnControllaClick()
+{
+    const QString testo = TestoCodice();
+    const std::string codice = AWin(testo);
+    const EsitoForma forma = ControllaFormaCF(codice);
+    if (!forma.Corretto()) {
+        if (forma.SvuotaCampo())
+            ScriviCampoCodice(QString());
+        if (forma.SpostaFuoco() && edmCodiceFiscale->isEnabled() && !edmCodiceFiscale->isHidden())
+            edmCodiceFiscale->setFocus();
+        MostraEccezione(EMyException(DaWin(forma.Messaggio())));
+        return;
+    }
+
+    m_ultimoLavoro = Lavoro::Controllo;
+    const RisultatoAnalisi analisi =
+        AnalizzaCF(codice, codice, m_richiamato, m_tabelle.comuni, Adesso().date().year());
+
+    m_dettagli.clear();
+    for (const std::string &riga : analisi.rapporto)
+        m_dettagli << DaWin(riga);
+    m_dettagliDisponibili = analisi.dettagliDisponibili;
+    m_luogoNoto = analisi.luogoNoto;
+    m_infoLuogoInSospeso = analisi.infoLuogoInSospeso;
+    m_sostituzioni = analisi.sostituzioni;
+    if (analisi.cognome)
+        edtCognome->setText(DaWin(*analisi.cognome));
+    if (analisi.nome)
+        edtNome->setText(DaWin(*analisi.nome));
+    // A sex the code does not give is left out: the field may still hold the one of the
+    // code checked before Continua.
+    edtSesso->setText(analisi.sesso ? DaWin(*analisi.sesso) : QString());
+    ScriviCampoData(DaWin(analisi.data));
+    m_inCompletamento = true;
+    edtLuogoDiNascita->setText(DaWin(analisi.luogo));
+    edtProvincia->setText(DaWin(analisi.provincia));
+    m_inCompletamento = false;
+    ImpostaRigaCorrente(std::max(analisi.riga, 0));
+    if (analisi.riga < 0)
+        m_luogoScelto = false;
+    lblCodFisc->setText(DaWin(analisi.etichetta));
+
+    if (analisi.valido) {
+        ImpostaStato(Stato::Valido);
+        ComandiStampa(true);
+        ComandiCopia(true);
+        ComandiCopiaImmagine(true);
+        ComandiArchivio(false);
+    } else {
+        ImpostaStato(Stato::NonValido);
+    }
+    if (!m_tabelle.comuni.Vuota())
+        DisponibilitaDettagli(m_tabelle.comuni.Riga(RigaCorrente()).Variazione());
+    else
+        DisponibilitaDettagli(' ');
+    edmCodiceFiscale->setFrame(false);
+    edmCodiceFiscale->setReadOnly(true);
+    edmCodiceFiscale->setCursor(Qt::ArrowCursor);
+    MostraTesserino();
+    for (QWidget *w :
+         {static_cast<QWidget *>(btnControlla), static_cast<QWidget *>(btnRinunciaCont),
+          static_cast<QWidget *>(btnNuovo), static_cast<QWidget *>(btnCalcola)})
+        Acceso(w, false);
+    ComandiArchivio(false);
+    Acceso(btnContinuaCont, true);
+    btnContinuaCont->setFocus();
+}
+
+void TfrmMain::mnuCalcolaCFClick()
+{
+    PulisciCampi();
+    m_richiamato = false;
+    ImpostaStato(Stato::Calcolo);
+}
+
+void TfrmMain::mnuControllaCFClick()
+{
+    PulisciCampi();
+    m_richiamato = false;
+    ImpostaStato(Stato::Controllo);
+}
+
+void TfrmMain::btnNuovoClick()
+{
+    if (btnCalcola->isEnabled())
+        mnuCalcolaCFClick();
+    else
+        mnuControllaCFClick();
+}
+
+void TfrmMain::btnRinunciaContClick()
+{
+    mnuCalcolaCFClick();
+}
+
+void TfrmMain::btnContinuaCalcClick()
+{
+    lblCodFisc->setText(QString(43, QLatin1Char(' ')));
+    CancellaDatiTesserino();
+    if (!spbNonValido->isHidden())
+        PulisciCampi();
+    ImpostaStato(Stato::Calcolo);
+    if (m_luogoScelto && !m_tabelle.comuni.Vuota())
+        DisponibilitaDettagli(m_tabelle.comuni.Riga(RigaCorrente()).Variazione());
+}
+
+void TfrmMain::btnContinuaContClick()
+{
+    CancellaDatiTesserino();
+    ImpostaStato(Stato::Controllo);
+    if (!TestoCodice().trimmed().isEmpty())
+        edmCodiceFiscale->deselect();
+}
+
+// --- Other commands ---
+
+void TfrmMain::RipristinaStatoLavoro()
+{
+    pnlJobState->setText(m_statoLavoroSalvato);
+}
+
+void TfrmMain::mnuCheckPIVAClick()
+{
+    ImpostaStato(Stato::PromptPartitaIVA);
+    const DatiInpBox risposta = MostraInpBox(this, DatiInpBoxPerModo(ModoInpBox::Iva, QString()));
+    update();
+    if (!risposta.ok) {
+        RipristinaStatoLavoro();
+        return;
+    }
+    const EsitoPartitaIVA esito = ControllaPartitaIVA(AWin(risposta.valore));
+    if (esito != EsitoPartitaIVA::Corretta)
+        RipristinaStatoLavoro();
+    MostraEccezione(EMyException(DaWin(TestoEsitoPartitaIVA(esito))));
+}
+
+void TfrmMain::mnuAnnoEmissioneClick()
+{
+    ImpostaStato(Stato::PromptAnno);
+    const DatiInpBox risposta =
+        MostraInpBox(this, DatiInpBoxPerModo(ModoInpBox::Anno, lblAnnoCard->text()));
+    update();
+    if (!risposta.ok) {
+        RipristinaStatoLavoro();
+        return;
+    }
+    const QString rifilato = risposta.valore.trimmed();
+    if (!SoloCifre(AWin(rifilato))) {
+        RipristinaStatoLavoro();
+        MostraEccezione(EMyException("Anno di emissione non valido"));
+        return;
+    }
+    // The text as typed is read as a number: leading blanks are skipped, anything after the
+    // digits is a conversion error.
+    QString senzaBlanchiIniziali = risposta.valore;
+    while (senzaBlanchiIniziali.startsWith(QLatin1Char(' ')))
+        senzaBlanchiIniziali.remove(0, 1);
+    const bool numero =
+        !senzaBlanchiIniziali.isEmpty() &&
+        std::all_of(senzaBlanchiIniziali.begin(), senzaBlanchiIniziali.end(),
+                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    const int anno = numero ? senzaBlanchiIniziali.toInt() : 0;
+    if (!numero) {
+        MostraEccezione(EConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(risposta.valore)));
+        return;
+    }
+    if (anno < 1976) {
+        RipristinaStatoLavoro();
+        MostraEccezione(EMyException("Anno di emissione non consentito"));
+        return;
+    }
+    lblAnnoCard->setText(risposta.valore);
+    DisegnaPiede();
+    RipristinaStatoLavoro();
+}
+
+void TfrmMain::mnuPreferenzeClick()
+{
+    if (!m_frmPreferenze) {
+        m_frmPreferenze = new TfrmPreferenze(this);
+        connect(m_frmPreferenze, &TfrmPreferenze::TesserinoCambiato, this,
+                &TfrmMain::AggiornaImmagineTesserino);
+        // The window's help button opens the program's help file, as the Help command does.
+        connect(m_frmPreferenze, &TfrmPreferenze::AiutoRichiesto, this, &TfrmMain::mnuHelpClick);
+    }
+    m_frmPreferenze->Imposta(m_impostazioni);
+    m_frmPreferenze->ImpostaTesserino(
+        &m_tesserino,
+        [this] {
+            // Only a card on show (a result, with its Continua button) has data to repaint;
+            // otherwise the hidden fields may still hold an earlier code's data.
+            const bool inMostra = (btnContinuaCalc->isEnabled() && !btnContinuaCalc->isHidden()) ||
+                                  (btnContinuaCont->isEnabled() && !btnContinuaCont->isHidden());
+            return inMostra ? DatiCampi() : DatiTesserino{};
+        },
+        m_metriche, m_classe);
+    m_frmPreferenze->exec();
+    // The window hands back the settings whatever the outcome; they hold for the rest of
+    // the run.
+    m_impostazioni = m_frmPreferenze->Impostazioni();
+    ApplicaColoreCodice();
+    AggiornaImmagineTesserino();
+    if (btnContinuaCalc->isEnabled() && !btnContinuaCalc->isHidden())
+        btnContinuaCalc->setFocus();
+    else if (btnContinuaCont->isEnabled() && !btnContinuaCont->isHidden())
+        btnContinuaCont->setFocus();
+}
+
+void TfrmMain::spbTipClick()
+{
+    mnuPreferenze->trigger();
+}
+
+void TfrmMain::btnOmocodiaClick()
+{
+    // TODO: the differentiated-codes dialog opens here once it is in the program.
+}
+
+void TfrmMain::mnuCopiaClick()
+{
+    // The code on show without its three blanks, as the only line of the hidden memo, which
+    // is what goes on the clipboard.
+    const QString mostrato = lblCodFisc->text().leftJustified(19, QLatin1Char(' '));
+    const QString codice =
+        mostrato.mid(0, 3) + mostrato.mid(4, 3) + mostrato.mid(8, 5) + mostrato.mid(14, 5);
+    memClipBoard->clear();
+    memClipBoard->setPlainText(codice);
+    QGuiApplication::clipboard()->setText(codice + QStringLiteral("\r\n"));
+    if (m_impostazioni.MessaggioDopoCopia())
+        MostraMessageBox(this, QMessageBox::Information,
+                         QStringLiteral("Velmora - Copia Codice Fiscale"),
+                         QStringLiteral("Il Codice Fiscale è stato copiato negli Appunti o "
+                                        "ClipBoard.\r\nE' ora disponibile per essere "
+                                        "\"incollato\" in Applicazioni\r\nche supportano il "
+                                        "formato testo. (Es. Notepad, MS Word, MS Excel etc.)"));
+}
+
+void TfrmMain::mnuCopiaImmagineClick()
+{
+    mnuIncolla->setEnabled(false);
+    popIncolla->setEnabled(false);
+    // A bitmap with its palette: the card in 256 colours.
+    QGuiApplication::clipboard()->setImage(
+        m_tesserino.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither));
+    if (m_impostazioni.MessaggioDopoCopia())
+        MostraMessageBox(this, QMessageBox::Information,
+                         QStringLiteral("Velmora - Copia Immagine Tesserino"),
+                         QStringLiteral("Il tesserino è stato copiato negli Appunti o "
+                                        "ClipBoard.\r\nE' ora disponibile per essere "
+                                        "\"incollato\" in Applicazioni \r\nche supportano il "
+                                        "formato grafico. (Es. MS Word, MS Excel etc..)"));
+}
+
+void TfrmMain::mnuIncollaClick()
+{
+    // The field's own masked insertion fits the text into the 16 positions in order. Blanks
+    // and line breaks around a code copied from a table cell or a mail are left out: a
+    // leading blank would take the first position and shift the whole code.
+    ScriviCampoCodice(QString());
+    edmCodiceFiscale->insert(QGuiApplication::clipboard()->text().trimmed());
+}
+
+void TfrmMain::mnuStampaCFClick()
+{
+    ImpostaStato(Stato::PromptStampa);
+    const DatiInpBox risposta =
+        MostraInpBox(this, DatiInpBoxPerModo(ModoInpBox::Percentuale,
+                                             LeggiImpostazione(Impostazione::PercPrint)));
+    update();
+    if (!risposta.ok) {
+        RipristinaStatoLavoro();
+        return;
+    }
+    const QString testo = risposta.valore.section(QLatin1Char('%'), 0, 0).trimmed().left(255);
+    if (!SoloCifre(AWin(testo))) {
+        RipristinaStatoLavoro();
+        MostraEccezione(EMyException("Percentuale di stampa non consentita."));
+        return;
+    }
+    const int percentuale = testo.toInt();
+    if (LeggiImpostazione(Impostazione::PercPrint) != testo + QLatin1Char('%'))
+        ScriviImpostazione(Impostazione::PercPrint, testo + QLatin1Char('%'));
+    if (!StampantePresente()) {
+        RipristinaStatoLavoro();
+        MostraEccezione(EMyException("Nessuna stampante installata!"));
+        return;
+    }
+    pnlJobState->setText(pnlJobState->text() + QStringLiteral(" in corso...."));
+    QPrinter &stampante = Stampante();
+    stampante.setDocName(QStringLiteral("Velmora Codice Fiscale"));
+    QPainter pittore;
+    if (!pittore.begin(&stampante))
+        throw std::runtime_error("La stampante non ha accettato il lavoro di stampa.");
+    pittore.setPen(Qt::SolidLine);
+    pittore.setBrush(Qt::SolidPattern);
+    pittore.drawImage(
+        RettangoloStampa(stampante.logicalDpiX(), stampante.logicalDpiY(), percentuale),
+        m_tesserino);
+    if (!pittore.end())
+        throw std::runtime_error("Il lavoro di stampa non è stato completato.");
+    RipristinaStatoLavoro();
+}
+
+void TfrmMain::mnuImpostaStampanteClick()
+{
+    if (!StampantePresente()) {
+        MostraEccezione(EMyException("Nessuna stampante installata!"));
+        return;
+    }
+    QPrintDialog scelta(&Stampante(), this);
+    scelta.setWindowTitle(QStringLiteral("Imposta Stampante"));
+    scelta.exec();
+}
+
+bool TfrmMain::StampantePresente() const
+{
+    return m_ambiente.stampantiInstallate ? m_ambiente.stampantiInstallate()
+                                          : !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+QPrinter &TfrmMain::Stampante()
+{
+    if (!m_stampante)
+        m_stampante = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_stampante;
+}
+
+QRect RettangoloStampa(int dpiX, int dpiY, int percentuale)
+{
+    // Every picture pixel is kx by ky printer dots at 100 %, with kx and ky the printer's
+    // resolution in whole multiples of 96 dots per inch.
+    const int kx = dpiX / 96;
+    const int ky = dpiY / 96;
+    const double rapporto = 100.0 / percentuale;
+    return QRect(0, 0, static_cast<int>(LarghezzaTesserino * kx / rapporto),
+                 static_cast<int>(AltezzaTesserino * ky / rapporto));
+}
+
+void TfrmMain::mnuVediClick()
+{
+    // TODO: the archive window opens here once it is in the program.
+}
+
+void TfrmMain::mnuSalvaClick()
+{
+    // TODO: saving to the archive arrives with the archive file.
+}
+
+void TfrmMain::mnuMusicClick()
+{
+    // The music plays only where a MIDI player exists; the check mark records the choice.
+    spbMusic->setToolTip(mnuMusic->isChecked() ? QStringLiteral("Disattiva sottofondo musicale")
+                                               : QStringLiteral("Attiva sottofondo musicale"));
+}
+
+void TfrmMain::mnuHelpClick()
+{
+    // The help file beside the program, opened by the desktop's own viewer.
+    if (QFileInfo::exists(m_fileHelp))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_fileHelp));
+}
+
+void TfrmMain::mnuWebSiteClick()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(IndirizzoSito)));
+}
+
+void TfrmMain::mnuMailBoxClick()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:%1?subject=Velmora %2 About...")
+                                       .arg(QLatin1String(IndirizzoPosta), m_versione)));
+}
+
+void TfrmMain::mnuMailingListIscrClick()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:%1?subject=Velmora %2 - SUBSCRIBE")
+                                       .arg(QLatin1String(IndirizzoPosta), m_versione)));
+}
+
+void TfrmMain::mnuMailingListCancClick()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:%1?subject=Velmora %2 - UNSUBSCRIBE")
+                                       .arg(QLatin1String(IndirizzoPosta), m_versione)));
+}
+
+void TfrmMain::mnuAboutClick()
+{
+    // TODO: the about window opens here once it is in the program.
+}
+
+void TfrmMain::mnuBannersClick() {}
+
+void TfrmMain::spbbtnDettagliClick()
+{
+    // TODO: the details window opens here once it is in the program.
+    if (stgLCLT->isVisibleTo(this))
+        m_grigliaEntrata = true;
+}
+
+void TfrmMain::spbAvvisoClick()
+{
+    // TODO: the notice opens in the details window once it is in the program.
+}
+
+void TfrmMain::spbValidoClick()
+{
+    MostraMessaggio(QStringLiteral("Velmora - Avviso"),
+                    QStringLiteral("        Questo Codice Fiscale è formalmente corretto. Ciò "
+                                   "nonostante, \n        si ricorda che solo il  Ministero  "
+                                   "delle  Finanze può stabilire \n        se esso esista e se "
+                                   "sia attribuibile effettivamente alla\n        persona  "
+                                   "indicata  o  se  risulti, invece,   comune a più soggetti\n"
+                                   "        e quindi da differenziare secondo i criteri "
+                                   "contenuti\n        nel D.M. 23 dicembre 1976 - Art. 6 \n\n"),
+                    QStringLiteral("Info"));
+}
+
+void TfrmMain::spbNonValidoClick()
+{
+    MostraMessaggio(QStringLiteral("Velmora - Avviso"),
+                    QStringLiteral("\n                       Codice Fiscale NON VALIDO.\n\n"
+                                   "        Per maggiori informazioni, consultare il risultato "
+                                   "dell'analisi,\n        effettuata e gli errori riscontrati, "
+                                   "premendo il pulsante \"Dettagli\".\n"),
+                    QStringLiteral("Info"));
+}
+
+// --- Banners and clock ---
+
+void TfrmMain::MostraFrameBanner()
+{
+    if (!m_bannerAttivi || m_banner.Conteggio() == 0)
+        return;
+    m_banner.SaltaPostiLiberi();
+    const FrameBanner &frame = m_banner.Corrente();
+    // A picture that cannot be shown leaves the previous one; the due time is not renewed,
+    // so the next tick already moves on.
+    const std::optional<TColore> colore = ColoreDaTesto(frame.colore);
+    if (!colore)
+        return;
+    QPalette p = pnlBanners->palette();
+    p.setColor(QPalette::Window, QColorDaColore(*colore));
+    pnlBanners->setPalette(p);
+    const EsitoGif gif = CaricaGif(frame.immagine);
+    if (gif.immagine.isNull())
+        return;
+    imgBanners->setPixmap(QPixmap::fromImage(gif.immagine));
+    imgBanners->setToolTip(frame.hint);
+    bool numero = false;
+    const int secondi = frame.secondi.toInt(&numero);
+    if (!numero)
+        return;
+    m_banner.prossimo = OraDelGiorno() + secondi / 86400.0;
+}
+
+double TfrmMain::OraDelGiorno() const
+{
+    return Adesso().time().msecsSinceStartOfDay() / 86'400'000.0;
+}
+
+void TfrmMain::imgBannersClick()
+{
+    if (m_banner.Conteggio() > 0 && !m_banner.Corrente().link.isEmpty())
+        QDesktopServices::openUrl(QUrl(m_banner.Corrente().link));
+}
+
+void TfrmMain::spbPrevClick()
+{
+    m_banner.Indietro();
+    MostraFrameBanner();
+}
+
+void TfrmMain::spbNextClick()
+{
+    m_banner.Avanti();
+    MostraFrameBanner();
+}
+
+void TfrmMain::OnTimerNow()
+{
+    if (m_bannerAttivi && OraDelGiorno() >= m_banner.prossimo) {
+        m_banner.AvanzaUnPosto();
+        MostraFrameBanner();
+    }
+    // A read-only code field (a check on show) takes no paste.
+    ComandiIncolla(edmCodiceFiscale->hasFocus() && !edmCodiceFiscale->isReadOnly() &&
+                   ClipboardHaTesto());
+    pnlNow->setText(QStringLiteral(" ") +
+                    Adesso().toString(QStringLiteral("dd/MM/yyyy - hh:mm  ")));
+}
