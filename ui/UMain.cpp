@@ -330,6 +330,8 @@ void TfrmMain::CreaMenu()
     menuCF->addSeparator();
     mnuStampaCF = voce(menuCF, "mnuStampaCF", QStringLiteral("&Stampa"));
     mnuImpostaStampante = voce(menuCF, "mnuImpostaStampante", QStringLiteral("Imposta Stam&pante"));
+    mnuEsportaPDF = voce(menuCF, "mnuEsportaPDF", QStringLiteral("Esporta &PDF..."));
+    mnuSalvaImmagine = voce(menuCF, "mnuSalvaImmagine", QStringLiteral("Salva &immagine..."));
     menuCF->addSeparator();
     mnuEsci = voce(menuCF, "mnuEsci", QStringLiteral("&Esci"));
 
@@ -455,6 +457,8 @@ void TfrmMain::Collega()
     connect(mnuAnnoEmissione, &QAction::triggered, this, &TfrmMain::mnuAnnoEmissioneClick);
     connect(mnuStampaCF, &QAction::triggered, this, &TfrmMain::mnuStampaCFClick);
     connect(mnuImpostaStampante, &QAction::triggered, this, &TfrmMain::mnuImpostaStampanteClick);
+    connect(mnuEsportaPDF, &QAction::triggered, this, &TfrmMain::mnuEsportaPDFClick);
+    connect(mnuSalvaImmagine, &QAction::triggered, this, &TfrmMain::mnuSalvaImmagineClick);
     connect(mnuEsci, &QAction::triggered, this, &TfrmMain::mnuEsciClick);
     connect(mnuVedi, &QAction::triggered, this, &TfrmMain::mnuVediClick);
     connect(mnuSalva, &QAction::triggered, this, &TfrmMain::mnuSalvaClick);

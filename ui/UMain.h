@@ -45,6 +45,7 @@ class QTimer;
 class QToolButton;
 class QListWidget;
 class TfrmPreferenze;
+class QPainter;
 class QPrinter;
 
 // The application title; the window caption and the version text come from it.
@@ -106,6 +107,10 @@ public:
     void mnuAnnoEmissioneClick();
     void mnuStampaCFClick();
     void mnuImpostaStampanteClick();
+    // The card as a file, for a user without a printer: a PDF page laid out as a 100 % print,
+    // or the picture itself as PNG, each written whole or not at all.
+    void mnuEsportaPDFClick();
+    void mnuSalvaImmagineClick();
     void mnuEsciClick();
     void mnuVediClick();
     void mnuSalvaClick();
@@ -228,6 +233,12 @@ private:
     void RipristinaStatoLavoro();
     bool StampantePresente() const;
     QPrinter &Stampante();
+    // Draws the card at the top left of the painter's page as a print at `percentuale` does.
+    void DisegnaSuPagina(QPainter &pittore, int percentuale) const;
+    // Asks for the file of an export; empty when the user gives none.
+    QString FileEsportazione(const QString &titolo, const QString &filtro, const QString &suffisso);
+    // Tells the user that an export could not write `file`, and why.
+    void ErroreScrittura(const QString &titolo, const QString &file, const QString &motivo);
 
     AmbienteMain m_ambiente;
     QString m_cartellaProgramma;
@@ -349,6 +360,8 @@ private:
     QAction *mnuAnnoEmissione = nullptr;
     QAction *mnuStampaCF = nullptr;
     QAction *mnuImpostaStampante = nullptr;
+    QAction *mnuEsportaPDF = nullptr;
+    QAction *mnuSalvaImmagine = nullptr;
     QAction *mnuEsci = nullptr;
     QAction *mnuArchivio = nullptr;
     QAction *mnuVedi = nullptr;

@@ -6,16 +6,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +30,7 @@
 #include "Colori.h"
 #include "Eccezioni.h"
 #include "PartitaIVA.h"
+#include "SceltaFile.h"
 #include "TestoWin.h"
 #include "UDialog.h"
 #include "UExcept.h"
@@ -412,11 +417,7 @@ void TfrmMain::mnuStampaCFClick()
     QPainter pittore;
     if (!pittore.begin(&stampante))
         throw std::runtime_error("La stampante non ha accettato il lavoro di stampa.");
-    pittore.setPen(Qt::SolidLine);
-    pittore.setBrush(Qt::SolidPattern);
-    pittore.drawImage(
-        RettangoloStampa(stampante.logicalDpiX(), stampante.logicalDpiY(), percentuale),
-        m_tesserino);
+    DisegnaSuPagina(pittore, percentuale);
     if (!pittore.end())
         throw std::runtime_error("Il lavoro di stampa non è stato completato.");
     RipristinaStatoLavoro();
@@ -431,6 +432,95 @@ void TfrmMain::mnuImpostaStampanteClick()
     QPrintDialog scelta(&Stampante(), this);
     scelta.setWindowTitle(QStringLiteral("Imposta Stampante"));
     scelta.exec();
+}
+
+void TfrmMain::DisegnaSuPagina(QPainter &pittore, int percentuale) const
+{
+    const QPaintDevice *pagina = pittore.device();
+    pittore.setPen(Qt::SolidLine);
+    pittore.setBrush(Qt::SolidPattern);
+    pittore.drawImage(RettangoloStampa(pagina->logicalDpiX(), pagina->logicalDpiY(), percentuale),
+                      m_tesserino);
+}
+
+QString TfrmMain::FileEsportazione(const QString &titolo, const QString &filtro,
+                                   const QString &suffisso)
+{
+    // Proposed: the code as the file name, in the user's documents.
+    QString nome = lblCodFisc->text().remove(QLatin1Char(' '));
+    if (nome.isEmpty())
+        nome = QStringLiteral("Tesserino");
+    QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (cartella.isEmpty())
+        cartella = QDir::homePath();
+    return ChiediFileDaSalvare(
+        this,
+        {titolo, QDir(cartella).filePath(nome + QLatin1Char('.') + suffisso), filtro, suffisso});
+}
+
+void TfrmMain::ErroreScrittura(const QString &titolo, const QString &file, const QString &motivo)
+{
+    // A folder that is missing or not writable is the user's to mend, not a fault to report.
+    MostraMessageBox(this, QMessageBox::Warning, titolo,
+                     QStringLiteral("Impossibile scrivere il file %1:\n%2").arg(file, motivo));
+}
+
+void TfrmMain::mnuEsportaPDFClick()
+{
+    const QString titolo = QStringLiteral("Velmora - Esporta PDF");
+    const QString file =
+        FileEsportazione(titolo, QStringLiteral("Documenti PDF (*.pdf)"), QStringLiteral("pdf"));
+    if (file.isEmpty())
+        return;
+    // The page, its margins and the resolution of the printer the print command would use,
+    // so that the file matches a print at 100 %.
+    QPrinter &stampante = Stampante();
+    QSaveFile uscita(file);
+    if (!uscita.open(QIODevice::WriteOnly)) {
+        ErroreScrittura(titolo, file, uscita.errorString());
+        return;
+    }
+    bool disegnato = false;
+    {
+        QPdfWriter pdf(&uscita);
+        pdf.setTitle(QStringLiteral("Velmora Codice Fiscale"));
+        pdf.setCreator(TitoloApplicazione);
+        pdf.setPageLayout(stampante.pageLayout());
+        pdf.setResolution(stampante.resolution());
+        QPainter pittore;
+        if (pittore.begin(&pdf)) {
+            DisegnaSuPagina(pittore, 100);
+            disegnato = pittore.end();
+        }
+    }
+    if (!disegnato) {
+        uscita.cancelWriting();
+        ErroreScrittura(titolo, file, QStringLiteral("il documento PDF non è stato composto"));
+        return;
+    }
+    if (!uscita.commit())
+        ErroreScrittura(titolo, file, uscita.errorString());
+}
+
+void TfrmMain::mnuSalvaImmagineClick()
+{
+    const QString titolo = QStringLiteral("Velmora - Salva immagine");
+    const QString file =
+        FileEsportazione(titolo, QStringLiteral("Immagini PNG (*.png)"), QStringLiteral("png"));
+    if (file.isEmpty())
+        return;
+    QSaveFile uscita(file);
+    if (!uscita.open(QIODevice::WriteOnly)) {
+        ErroreScrittura(titolo, file, uscita.errorString());
+        return;
+    }
+    if (!m_tesserino.save(&uscita, "PNG")) {
+        uscita.cancelWriting();
+        ErroreScrittura(titolo, file, QStringLiteral("l'immagine non è stata scritta"));
+        return;
+    }
+    if (!uscita.commit())
+        ErroreScrittura(titolo, file, uscita.errorString());
 }
 
 bool TfrmMain::StampantePresente() const

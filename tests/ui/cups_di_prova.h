@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "pdf_di_prova.h"
+
 class CupsDiProva
 {
 public:
@@ -31,7 +33,9 @@ public:
     {
         if (geteuid() != 0)
             return QStringLiteral("cups-pdf prints only for a test run as root");
-        for (const char *programma : {"lpadmin", "lpstat", "pdftoppm", "pdfinfo"})
+        if (const QString pdf = StrumentiPdfMancanti(); !pdf.isEmpty())
+            return pdf;
+        for (const char *programma : {"lpadmin", "lpstat"})
             if (QStandardPaths::findExecutable(QLatin1String(programma)).isEmpty())
                 return QStringLiteral("%1 is missing").arg(QLatin1String(programma));
         for (const char *file : {Demone, Backend, Ppd})
@@ -181,25 +185,6 @@ public:
     {
         QFile file(QDir(m_dir.path()).filePath(QStringLiteral("log/error_log")));
         return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    }
-
-    // Runs a tool to its end (at most 20 seconds) and returns its standard output; its
-    // complaint (standard error, or a failed exit) goes to `errore` when given.
-    static QString Esegui(const QString &programma, const QStringList &argomenti,
-                          QString *errore = nullptr)
-    {
-        QProcess processo;
-        processo.start(programma, argomenti);
-        const bool finito = processo.waitForFinished(20000);
-        if (errore) {
-            *errore = QString::fromLocal8Bit(processo.readAllStandardError());
-            if (!finito || processo.exitStatus() != QProcess::NormalExit ||
-                processo.exitCode() != 0)
-                errore->prepend(programma + QStringLiteral(" failed: "));
-            else
-                errore->clear();
-        }
-        return QString::fromLocal8Bit(processo.readAllStandardOutput());
     }
 
 private:

@@ -8,65 +8,19 @@
 #include <QPrinter>
 #include <QtTest>
 
+#include "SceltaFile.h"
 #include "Tesserino.h"
 #include "UDialog.h"
 #include "UInpBox.h"
 #include "cups_di_prova.h"
 #include "modale_di_prova.h"
+#include "pdf_di_prova.h"
 #include "tst_main_ambiente.h"
 
 namespace {
 
 // The queues' resolution: the cups-pdf printer description offers 300 dots per inch only.
 constexpr int DpiCoda = 300;
-
-// The box around every pixel darker than near-white; empty for a blank picture.
-QRect RiquadroScritto(const QImage &immagine)
-{
-    const QImage grigi = immagine.convertToFormat(QImage::Format_Grayscale8);
-    int sinistra = grigi.width(), destra = -1, sopra = grigi.height(), sotto = -1;
-    for (int y = 0; y < grigi.height(); ++y) {
-        const uchar *riga = grigi.constScanLine(y);
-        for (int x = 0; x < grigi.width(); ++x) {
-            if (riga[x] < 0xF0) {
-                sinistra = std::min(sinistra, x);
-                destra = std::max(destra, x);
-                sopra = std::min(sopra, y);
-                sotto = std::max(sotto, y);
-            }
-        }
-    }
-    return destra < 0 ? QRect() : QRect(QPoint(sinistra, sopra), QPoint(destra, sotto));
-}
-
-// One line of pdfinfo's report, its value trimmed.
-QString VoceInfo(const QString &pdf, const QString &voce)
-{
-    const QString info = CupsDiProva::Esegui(QStringLiteral("pdfinfo"), {pdf});
-    for (const QString &riga : info.split(QLatin1Char('\n')))
-        if (riga.startsWith(voce + QLatin1Char(':')))
-            return riga.mid(voce.size() + 1).trimmed();
-    return {};
-}
-
-// The first page of a PDF as pixels at `dpi`.
-QImage Pagina(const QString &pdf, int dpi)
-{
-    const QString base = pdf + QStringLiteral("-pagina");
-    CupsDiProva::Esegui(QStringLiteral("pdftoppm"),
-                        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                         QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                         QStringLiteral("-f"), QStringLiteral("1"), pdf, base});
-    return QImage(base + QStringLiteral(".png"));
-}
-
-// Tolerance of the measured card, in printer dots: resampling blurs its edges by a dot or two.
-constexpr int Tolleranza = 4;
-
-bool Vicino(int misurato, int atteso)
-{
-    return std::abs(misurato - atteso) <= Tolleranza;
-}
 
 } // namespace
 
@@ -147,42 +101,43 @@ private slots:
         QVERIFY2(pdf.size() == giaScritti + 1, qPrintable(m_cups->Registro()));
         const QString scritto = pdf.last();
         QCOMPARE(VoceInfo(scritto, QStringLiteral("Pages")), QStringLiteral("1"));
-        // cups-pdf takes the title from the job and writes it as a PostScript string.
-        QString titolo = VoceInfo(scritto, QStringLiteral("Title"));
-        if (titolo.startsWith(QLatin1Char('(')) && titolo.endsWith(QLatin1Char(')')))
-            titolo = titolo.mid(1, titolo.size() - 2);
-        QCOMPARE(titolo, QStringLiteral("Velmora Codice Fiscale"));
+        QCOMPARE(TitoloPdf(scritto), QStringLiteral("Velmora Codice Fiscale"));
 
         // The card's drawn part, scaled as the print scales it, at the top left corner of the
         // printable area.
-        QPrinter stampante(QPrinter::HighResolution);
-        stampante.setPrinterName(coda);
-        const QPoint origine = stampante.pageLayout().paintRectPoints().topLeft() * DpiCoda / 72;
-        const QRect tesserino = RiquadroScritto(w.Tesserino());
-        QVERIFY(!tesserino.isEmpty());
-        const double sx = double(dimensione.width()) / LarghezzaTesserino;
-        const double sy = double(dimensione.height()) / AltezzaTesserino;
-        const QRect atteso(QPoint(origine.x() + qRound(tesserino.left() * sx),
-                                  origine.y() + qRound(tesserino.top() * sy)),
-                           QPoint(origine.x() + qRound((tesserino.right() + 1) * sx) - 1,
-                                  origine.y() + qRound((tesserino.bottom() + 1) * sy) - 1));
-
         const QImage pagina = Pagina(scritto, DpiCoda);
         QVERIFY(!pagina.isNull());
-        const QRect misurato = RiquadroScritto(pagina);
-        const QString confronto = QStringLiteral("measured (%1,%2 %3x%4), expected (%5,%6 %7x%8)")
-                                      .arg(misurato.x())
-                                      .arg(misurato.y())
-                                      .arg(misurato.width())
-                                      .arg(misurato.height())
-                                      .arg(atteso.x())
-                                      .arg(atteso.y())
-                                      .arg(atteso.width())
-                                      .arg(atteso.height());
-        QVERIFY2(Vicino(misurato.left(), atteso.left()) && Vicino(misurato.top(), atteso.top()) &&
-                     Vicino(misurato.right(), atteso.right()) &&
-                     Vicino(misurato.bottom(), atteso.bottom()),
-                 qPrintable(confronto));
+        const QRect atteso = RiquadroAtteso(w.Tesserino(), OrigineStampabile(coda), dimensione);
+        QString spiegazione;
+        QVERIFY2(RiquadriVicini(RiquadroScritto(pagina), atteso, spiegazione),
+                 qPrintable(spiegazione));
+    }
+
+    // The exported PDF lies on its page exactly as a print at 100 % on the chosen queue.
+    void esportazioneComeStampa()
+    {
+        const QString coda = CodaPredefinita();
+        QVERIFY(!coda.isEmpty());
+        const int giaScritti = m_cups->AttendiPdf(coda, 0, 0).size();
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        CalcolaRossi(w);
+        ImpostaRispostaInpBox(RispostaFissa(true, QStringLiteral("100")));
+        Controllo<QAction>(&w, "mnuStampaCF")->trigger();
+        ImpostaRispostaInpBox({});
+        QTemporaryDir cartella;
+        const QString esportato = cartella.filePath(QStringLiteral("tesserino.pdf"));
+        ImpostaRispostaFile([&](const RichiestaFile &) { return esportato; });
+        Controllo<QAction>(&w, "mnuEsportaPDF")->trigger();
+        ImpostaRispostaFile({});
+        QVERIFY(registro.messaggi.isEmpty());
+
+        const QStringList stampati = m_cups->AttendiPdf(coda, giaScritti + 1);
+        QCOMPARE(stampati.size(), giaScritti + 1);
+        const QRect stampato = RiquadroScritto(Pagina(stampati.last(), DpiCoda));
+        QString spiegazione;
+        QVERIFY2(RiquadriVicini(RiquadroScritto(Pagina(esportato, DpiCoda)), stampato, spiegazione),
+                 qPrintable(spiegazione));
     }
 
     // The printer-setup dialog offers every queue, and the one chosen there is the one the
@@ -221,6 +176,14 @@ private slots:
     }
 
 private:
+    // The top left corner of the queue's printable area, in dots of the queue's resolution.
+    static QPoint OrigineStampabile(const QString &coda)
+    {
+        QPrinter stampante(QPrinter::HighResolution);
+        stampante.setPrinterName(coda);
+        return (stampante.pageLayout().paintRectPoints().topLeft() * DpiCoda / 72);
+    }
+
     // The default queue, added on first use.
     QString CodaPredefinita()
     {
