@@ -10,8 +10,9 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
           fonts-liberation2 qt6-translations-l10n)
 # Printing proven on a real print system (the tests' own cupsd with cups-pdf queues).
 PACKAGES+=(cups printer-driver-cups-pdf poppler-utils)
-# The installed program's desktop entry and AppStream data are checked by the tests.
-PACKAGES+=(desktop-file-utils appstream)
+# The installed program's desktop entry, AppStream data and manual page are checked by the
+# tests.
+PACKAGES+=(desktop-file-utils appstream groff-base)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -27,6 +27,7 @@
 #include "Colori.h"
 #include "Eccezioni.h"
 #include "Impostazioni.h"
+#include "Installazione.h"
 #include "TestoWin.h"
 #include "UDialog.h"
 #include "UExcept.h"
@@ -552,13 +553,19 @@ void TfrmMain::FormCreate()
     // Dates are day/month/year with "/" everywhere.
     ScriviCampoData(QStringLiteral("  /  /    "));
 
-    // Directories beside the program.
-    m_cartellaProgramma = m_ambiente.cartellaProgramma.isEmpty()
-                              ? QCoreApplication::applicationDirPath()
-                              : m_ambiente.cartellaProgramma;
+    // The program's own files: beside the executable in a build folder, in the share folder
+    // once installed.
+    m_cartellaProgramma =
+        m_ambiente.cartellaProgramma.isEmpty()
+            ? QFile::decodeName(
+                  CartellaRisorse(
+                      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
+                      .c_str())
+            : m_ambiente.cartellaProgramma;
     m_cartellaDati =
         m_ambiente.cartellaDati.isEmpty()
-            ? QString::fromStdString(TrovaFile(m_cartellaProgramma.toStdString(), "data"))
+            ? QFile::decodeName(
+                  TrovaFile(QFile::encodeName(m_cartellaProgramma).toStdString(), "data").c_str())
             : m_ambiente.cartellaDati;
     m_cartellaBanner = m_ambiente.cartellaBanner.isEmpty()
                            ? QDir(m_cartellaProgramma).filePath(QStringLiteral("Banners"))

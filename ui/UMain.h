@@ -53,10 +53,10 @@ inline const QString TitoloApplicazione = QStringLiteral("Velmora 5.00");
 
 // What the main window takes from outside: where the program and its data live, the settings
 // store and the clock. Tests hand in a temporary data directory, a temporary store and a
-// fixed clock; the program hands in the directory beside the executable.
+// fixed clock; the program leaves them empty.
 struct AmbienteMain
 {
-    QString cartellaProgramma;                 // directory of the program file
+    QString cartellaProgramma;                 // empty: the program's files (CartellaRisorse)
     QString cartellaDati;                      // empty: cartellaProgramma + "/data"
     QString cartellaBanner;                    // empty: cartellaProgramma + "/Banners"
     QString fileImpostazioni;                  // empty: the program's own settings store
