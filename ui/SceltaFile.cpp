@@ -1,6 +1,7 @@
 #include "SceltaFile.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -21,7 +22,9 @@ QString ChiediFileDaSalvare(QWidget *parent, const RichiestaFile &richiesta)
     dialogo.setFileMode(QFileDialog::AnyFile);
     dialogo.setNameFilter(richiesta.filtro);
     dialogo.setDefaultSuffix(richiesta.suffisso);
-    dialogo.selectFile(richiesta.proposto);
+    const QFileInfo proposto(richiesta.proposto);
+    dialogo.setDirectory(proposto.absolutePath());
+    dialogo.selectFile(proposto.fileName());
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return {};
     return dialogo.selectedFiles().constFirst();

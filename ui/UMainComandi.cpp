@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -431,6 +432,10 @@ void TfrmMain::mnuImpostaStampanteClick()
     }
     QPrintDialog scelta(&Stampante(), this);
     scelta.setWindowTitle(QStringLiteral("Imposta Stampante"));
+    // The dialog only chooses and sets up the printer: its confirming button does not print.
+    if (auto *pulsanti = scelta.findChild<QDialogButtonBox *>())
+        if (QPushButton *conferma = pulsanti->button(QDialogButtonBox::Ok))
+            conferma->setText(QStringLiteral("OK"));
     scelta.exec();
 }
 
@@ -446,12 +451,13 @@ void TfrmMain::DisegnaSuPagina(QPainter &pittore, int percentuale) const
 QString TfrmMain::FileEsportazione(const QString &titolo, const QString &filtro,
                                    const QString &suffisso)
 {
-    // Proposed: the code as the file name, in the user's documents.
+    // Proposed: the code as the file name, in the user's documents (or home, when there is
+    // no documents folder).
     QString nome = lblCodFisc->text().remove(QLatin1Char(' '));
     if (nome.isEmpty())
         nome = QStringLiteral("Tesserino");
     QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (cartella.isEmpty())
+    if (cartella.isEmpty() || !QDir(cartella).exists())
         cartella = QDir::homePath();
     return ChiediFileDaSalvare(
         this,

@@ -3,6 +3,7 @@
 // writes read back (pages, title, where the card lies on the page and how large it is).
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -158,6 +159,9 @@ private slots:
         RispondiAlModale<QPrintDialog>([&](QPrintDialog &dialogo) {
             auto *stampanti = dialogo.findChild<QComboBox *>(QStringLiteral("printers"));
             QVERIFY(stampanti);
+            auto *pulsanti = dialogo.findChild<QDialogButtonBox *>();
+            QVERIFY(pulsanti);
+            QCOMPARE(pulsanti->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
             for (int i = 0; i < stampanti->count(); ++i)
                 offerte.append(stampanti->itemText(i));
             stampanti->setCurrentIndex(stampanti->findText(altra));
