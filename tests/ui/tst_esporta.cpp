@@ -120,6 +120,34 @@ private slots:
                  qPrintable(spiegazione));
     }
 
+    // The dialog opens in the user's documents folder, or in the home folder when there is
+    // none.
+    void cartellaProposta()
+    {
+        TfrmMain &w = *m_w;
+        RegistroMessaggi registro;
+        CalcolaRossi(w);
+        QTemporaryDir casa;
+        const QByteArray casaPrima = qgetenv("HOME");
+        const QByteArray xdgPrima = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(casa.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(casa.filePath(QStringLiteral(".config"))));
+        QStringList cartelle;
+        ImpostaRispostaFile([&](const RichiestaFile &richiesta) {
+            cartelle.append(QFileInfo(richiesta.proposto).absolutePath());
+            return QString();
+        });
+        Controllo<QAction>(&w, "mnuSalvaImmagine")->trigger();
+        QDir(casa.path()).mkdir(QStringLiteral("Documents"));
+        Controllo<QAction>(&w, "mnuEsportaPDF")->trigger();
+        qputenv("HOME", casaPrima);
+        if (xdgPrima.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", xdgPrima);
+        QCOMPARE(cartelle, QStringList({casa.path(), casa.filePath(QStringLiteral("Documents"))}));
+    }
+
     // Cancelling the dialog writes nothing; a file that cannot be written is reported with its
     // name, and nothing is left in its place.
     void annullataONonScrivibile_data()
