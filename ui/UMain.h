@@ -35,6 +35,7 @@
 
 class QAction;
 class QFrame;
+class QIODevice;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -235,10 +236,10 @@ private:
     QPrinter &Stampante();
     // Draws the card at the top left of the painter's page as a print at `percentuale` does.
     void DisegnaSuPagina(QPainter &pittore, int percentuale) const;
-    // Asks for the file of an export; empty when the user gives none.
-    QString FileEsportazione(const QString &titolo, const QString &filtro, const QString &suffisso);
-    // Tells the user that an export could not write `file`, and why.
-    void ErroreScrittura(const QString &titolo, const QString &file, const QString &motivo);
+    // An export: asks for the file through the save dialog, then writes it whole through
+    // `scrivi`, which returns why it failed (empty when done); a failure is shown to the user.
+    void Esporta(const QString &titolo, const QString &filtro, const QString &suffisso,
+                 const std::function<QString(QIODevice &)> &scrivi);
 
     AmbienteMain m_ambiente;
     QString m_cartellaProgramma;

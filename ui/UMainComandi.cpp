@@ -448,8 +448,8 @@ void TfrmMain::DisegnaSuPagina(QPainter &pittore, int percentuale) const
                       m_tesserino);
 }
 
-QString TfrmMain::FileEsportazione(const QString &titolo, const QString &filtro,
-                                   const QString &suffisso)
+void TfrmMain::Esporta(const QString &titolo, const QString &filtro, const QString &suffisso,
+                       const std::function<QString(QIODevice &)> &scrivi)
 {
     // Proposed: the code as the file name, in the user's documents (or home, when there is
     // no documents folder).
@@ -459,74 +459,58 @@ QString TfrmMain::FileEsportazione(const QString &titolo, const QString &filtro,
     QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (cartella.isEmpty() || !QDir(cartella).exists())
         cartella = QDir::homePath();
-    return ChiediFileDaSalvare(
+    const QString file = ChiediFileDaSalvare(
         this,
         {titolo, QDir(cartella).filePath(nome + QLatin1Char('.') + suffisso), filtro, suffisso});
-}
+    if (file.isEmpty())
+        return;
 
-void TfrmMain::ErroreScrittura(const QString &titolo, const QString &file, const QString &motivo)
-{
+    // Written beside the target and renamed over it once complete: an existing file is either
+    // replaced whole or left as it was.
+    QSaveFile uscita(file);
+    QString motivo;
+    if (!uscita.open(QIODevice::WriteOnly)) {
+        motivo = uscita.errorString();
+    } else if (motivo = scrivi(uscita); !motivo.isEmpty()) {
+        uscita.cancelWriting();
+    } else if (!uscita.commit()) {
+        motivo = uscita.errorString();
+    }
     // A folder that is missing or not writable is the user's to mend, not a fault to report.
-    MostraMessageBox(this, QMessageBox::Warning, titolo,
-                     QStringLiteral("Impossibile scrivere il file %1:\n%2").arg(file, motivo));
+    if (!motivo.isEmpty())
+        MostraMessageBox(this, QMessageBox::Warning, titolo,
+                         QStringLiteral("Impossibile scrivere il file %1:\n%2").arg(file, motivo));
 }
 
 void TfrmMain::mnuEsportaPDFClick()
 {
-    const QString titolo = QStringLiteral("Velmora - Esporta PDF");
-    const QString file =
-        FileEsportazione(titolo, QStringLiteral("Documenti PDF (*.pdf)"), QStringLiteral("pdf"));
-    if (file.isEmpty())
-        return;
-    // The page, its margins and the resolution of the printer the print command would use,
-    // so that the file matches a print at 100 %.
-    QPrinter &stampante = Stampante();
-    QSaveFile uscita(file);
-    if (!uscita.open(QIODevice::WriteOnly)) {
-        ErroreScrittura(titolo, file, uscita.errorString());
-        return;
-    }
-    bool disegnato = false;
-    {
-        QPdfWriter pdf(&uscita);
-        pdf.setTitle(QStringLiteral("Velmora Codice Fiscale"));
-        pdf.setCreator(TitoloApplicazione);
-        pdf.setPageLayout(stampante.pageLayout());
-        pdf.setResolution(stampante.resolution());
-        QPainter pittore;
-        if (pittore.begin(&pdf)) {
-            DisegnaSuPagina(pittore, 100);
-            disegnato = pittore.end();
-        }
-    }
-    if (!disegnato) {
-        uscita.cancelWriting();
-        ErroreScrittura(titolo, file, QStringLiteral("il documento PDF non è stato composto"));
-        return;
-    }
-    if (!uscita.commit())
-        ErroreScrittura(titolo, file, uscita.errorString());
+    Esporta(QStringLiteral("Velmora - Esporta PDF"), QStringLiteral("Documenti PDF (*.pdf)"),
+            QStringLiteral("pdf"), [this](QIODevice &uscita) {
+                // The page, its margins and the resolution of the printer the print command
+                // would use, so that the file matches a print at 100 %.
+                QPrinter &stampante = Stampante();
+                QPdfWriter pdf(&uscita);
+                pdf.setTitle(QStringLiteral("Velmora Codice Fiscale"));
+                pdf.setCreator(TitoloApplicazione);
+                pdf.setPageLayout(stampante.pageLayout());
+                pdf.setResolution(stampante.resolution());
+                QPainter pittore;
+                if (!pittore.begin(&pdf))
+                    return QStringLiteral("il documento PDF non è stato composto");
+                DisegnaSuPagina(pittore, 100);
+                return pittore.end() ? QString()
+                                     : QStringLiteral("il documento PDF non è stato composto");
+            });
 }
 
 void TfrmMain::mnuSalvaImmagineClick()
 {
-    const QString titolo = QStringLiteral("Velmora - Salva immagine");
-    const QString file =
-        FileEsportazione(titolo, QStringLiteral("Immagini PNG (*.png)"), QStringLiteral("png"));
-    if (file.isEmpty())
-        return;
-    QSaveFile uscita(file);
-    if (!uscita.open(QIODevice::WriteOnly)) {
-        ErroreScrittura(titolo, file, uscita.errorString());
-        return;
-    }
-    if (!m_tesserino.save(&uscita, "PNG")) {
-        uscita.cancelWriting();
-        ErroreScrittura(titolo, file, QStringLiteral("l'immagine non è stata scritta"));
-        return;
-    }
-    if (!uscita.commit())
-        ErroreScrittura(titolo, file, uscita.errorString());
+    Esporta(QStringLiteral("Velmora - Salva immagine"), QStringLiteral("Immagini PNG (*.png)"),
+            QStringLiteral("png"), [this](QIODevice &uscita) {
+                return m_tesserino.save(&uscita, "PNG")
+                           ? QString()
+                           : QStringLiteral("l'immagine non è stata scritta");
+            });
 }
 
 bool TfrmMain::StampantePresente() const

@@ -58,26 +58,47 @@ private slots:
         confronta("after a check");
     }
 
-    void salvaImmagine()
+    // Each command asks the save dialog for its own kind of file, named after the code.
+    void domandaAlDialogo_data()
     {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("titolo");
+        QTest::addColumn<QString>("suffisso");
+        QTest::newRow("pdf") << "mnuEsportaPDF"
+                             << "Velmora - Esporta PDF"
+                             << "pdf";
+        QTest::newRow("png") << "mnuSalvaImmagine"
+                             << "Velmora - Salva immagine"
+                             << "png";
+    }
+    void domandaAlDialogo()
+    {
+        QFETCH(QString, comando);
+        QFETCH(QString, titolo);
+        QFETCH(QString, suffisso);
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
         CalcolaRossi(w);
         QTemporaryDir cartella;
-        const QString file = cartella.filePath(QStringLiteral("tesserino.png"));
-        RichiestaFile chiesto;
-        ImpostaRispostaFile([&](const RichiestaFile &richiesta) {
-            chiesto = richiesta;
-            return file;
-        });
-        Controllo<QAction>(&w, "mnuSalvaImmagine")->trigger();
+        const QString file = cartella.filePath(QStringLiteral("tesserino.") + suffisso);
+        const RichiestaFile chiesto = EsportaIn(w, qPrintable(comando), file);
         QVERIFY(registro.messaggi.isEmpty());
-        QCOMPARE(chiesto.titolo, QStringLiteral("Velmora - Salva immagine"));
-        QCOMPARE(chiesto.suffisso, QStringLiteral("png"));
-        QVERIFY(chiesto.filtro.contains(QStringLiteral("*.png")));
-        QCOMPARE(QFileInfo(chiesto.proposto).fileName(), QStringLiteral("RSSMRA80A01H501U.png"));
+        QCOMPARE(chiesto.titolo, titolo);
+        QCOMPARE(chiesto.suffisso, suffisso);
+        QVERIFY(chiesto.filtro.contains(QStringLiteral("*.") + suffisso));
+        QCOMPARE(QFileInfo(chiesto.proposto).fileName(),
+                 QStringLiteral("RSSMRA80A01H501U.") + suffisso);
+        QVERIFY(QFileInfo(file).size() > 0);
+    }
 
-        // The picture read back is the card as the window shows it, pixel for pixel.
+    // The picture read back is the card as the window shows it, pixel for pixel.
+    void salvaImmagine()
+    {
+        TfrmMain &w = *m_w;
+        CalcolaRossi(w);
+        QTemporaryDir cartella;
+        const QString file = cartella.filePath(QStringLiteral("tesserino.png"));
+        EsportaIn(w, "mnuSalvaImmagine", file);
         QImage letta(file, "PNG");
         QCOMPARE(letta.size(), QSize(LarghezzaTesserino, AltezzaTesserino));
         QCOMPARE(letta.convertToFormat(QImage::Format_RGB32),
@@ -89,21 +110,10 @@ private slots:
         if (const QString mancante = StrumentiPdfMancanti(); !mancante.isEmpty())
             QSKIP(qPrintable(mancante));
         TfrmMain &w = *m_w;
-        RegistroMessaggi registro;
         CalcolaRossi(w);
         QTemporaryDir cartella;
         const QString file = cartella.filePath(QStringLiteral("tesserino.pdf"));
-        RichiestaFile chiesto;
-        ImpostaRispostaFile([&](const RichiestaFile &richiesta) {
-            chiesto = richiesta;
-            return file;
-        });
-        Controllo<QAction>(&w, "mnuEsportaPDF")->trigger();
-        QVERIFY(registro.messaggi.isEmpty());
-        QCOMPARE(chiesto.titolo, QStringLiteral("Velmora - Esporta PDF"));
-        QCOMPARE(chiesto.suffisso, QStringLiteral("pdf"));
-        QCOMPARE(QFileInfo(chiesto.proposto).fileName(), QStringLiteral("RSSMRA80A01H501U.pdf"));
-
+        EsportaIn(w, "mnuEsportaPDF", file);
         QCOMPARE(VoceInfo(file, QStringLiteral("Pages")), QStringLiteral("1"));
         QCOMPARE(TitoloPdf(file), QStringLiteral("Velmora Codice Fiscale"));
         // At 300 dots per inch a print at 100 % is 3 dots per picture pixel, placed at the top
@@ -163,16 +173,14 @@ private slots:
         RegistroMessaggi registro;
         CalcolaRossi(w);
         QTemporaryDir cartella;
-        auto *azione = Controllo<QAction>(&w, qPrintable(comando));
+        const QByteArray nome = comando.toLatin1();
 
-        ImpostaRispostaFile([](const RichiestaFile &) { return QString(); });
-        azione->trigger();
+        EsportaIn(w, nome.constData(), QString());
         QVERIFY(registro.messaggi.isEmpty());
         QVERIFY(QDir(cartella.path()).isEmpty());
 
         const QString impossibile = cartella.filePath(QStringLiteral("manca/tesserino"));
-        ImpostaRispostaFile([&](const RichiestaFile &) { return impossibile; });
-        azione->trigger();
+        EsportaIn(w, nome.constData(), impossibile);
         QCOMPARE(registro.messaggi.size(), 1);
         QCOMPARE(registro.messaggi[0].titolo, comando == QStringLiteral("mnuEsportaPDF")
                                                   ? QStringLiteral("Velmora - Esporta PDF")
@@ -196,8 +204,7 @@ private slots:
             QVERIFY(vecchio.open(QIODevice::WriteOnly));
             vecchio.write(QByteArray(100000, 'x'));
         }
-        ImpostaRispostaFile([&](const RichiestaFile &) { return file; });
-        Controllo<QAction>(&w, "mnuSalvaImmagine")->trigger();
+        EsportaIn(w, "mnuSalvaImmagine", file);
         QVERIFY(registro.messaggi.isEmpty());
         QCOMPARE(QImage(file, "PNG").size(), QSize(LarghezzaTesserino, AltezzaTesserino));
         QCOMPARE(QDir(cartella.path()).entryList(QDir::Files), QStringList{"tesserino.png"});

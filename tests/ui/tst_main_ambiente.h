@@ -19,6 +19,7 @@
 #include "Cifrario.h"
 #include "FileDati.h"
 #include "Impostazioni.h"
+#include "SceltaFile.h"
 #include "UInpBox.h"
 #include "UMain.h"
 
@@ -145,4 +146,26 @@ inline RispostaInpBox RispostaFissa(bool ok, const QString &valore, DatiInpBox *
         risposta.valore = valore;
         return risposta;
     };
+}
+
+// Runs an export command of the main window (`comando`: its menu item), answering its save
+// dialog with `file`; returns what the dialog was asked.
+inline RichiestaFile EsportaIn(TfrmMain &w, const char *comando, const QString &file)
+{
+    RichiestaFile chiesto;
+    ImpostaRispostaFile([&](const RichiestaFile &richiesta) {
+        chiesto = richiesta;
+        return file;
+    });
+    Controllo<QAction>(&w, comando)->trigger();
+    ImpostaRispostaFile({});
+    return chiesto;
+}
+
+// Runs the print command, confirming `percentuale` in its input box.
+inline void StampaAl(TfrmMain &w, int percentuale)
+{
+    ImpostaRispostaInpBox(RispostaFissa(true, QString::number(percentuale)));
+    Controllo<QAction>(&w, "mnuStampaCF")->trigger();
+    ImpostaRispostaInpBox({});
 }

@@ -61,9 +61,7 @@ private slots:
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
         CalcolaRossi(w);
-        ImpostaRispostaInpBox(RispostaFissa(true, QStringLiteral("80")));
-        Controllo<QAction>(&w, "mnuStampaCF")->trigger();
-        ImpostaRispostaInpBox({});
+        StampaAl(w, 80);
         Controllo<QAction>(&w, "mnuImpostaStampante")->trigger();
         QCOMPARE(registro.messaggi.size(), 2);
         for (const MessaggioMostrato &messaggio : registro.messaggi)
@@ -86,21 +84,12 @@ private slots:
         QFETCH(QSize, dimensione);
         const QString coda = CodaPredefinita();
         QVERIFY(!coda.isEmpty());
-        const int giaScritti = m_cups->AttendiPdf(coda, 0, 0).size();
-
         TfrmMain &w = *m_w;
-        RegistroMessaggi registro;
         CalcolaRossi(w);
-        ImpostaRispostaInpBox(RispostaFissa(true, QString::number(percentuale)));
-        Controllo<QAction>(&w, "mnuStampaCF")->trigger();
-        ImpostaRispostaInpBox({});
-        QVERIFY2(registro.messaggi.isEmpty(), qPrintable(registro.messaggi.value(0).testo));
+        const QString scritto = StampaEAttendi(coda, percentuale);
+        QVERIFY2(!scritto.isEmpty(), qPrintable(m_cups->Registro()));
         QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(),
                  QStringLiteral(" Calcolo Codice Fiscale "));
-
-        const QStringList pdf = m_cups->AttendiPdf(coda, giaScritti + 1);
-        QVERIFY2(pdf.size() == giaScritti + 1, qPrintable(m_cups->Registro()));
-        const QString scritto = pdf.last();
         QCOMPARE(VoceInfo(scritto, QStringLiteral("Pages")), QStringLiteral("1"));
         QCOMPARE(TitoloPdf(scritto), QStringLiteral("Velmora Codice Fiscale"));
 
@@ -119,23 +108,16 @@ private slots:
     {
         const QString coda = CodaPredefinita();
         QVERIFY(!coda.isEmpty());
-        const int giaScritti = m_cups->AttendiPdf(coda, 0, 0).size();
         TfrmMain &w = *m_w;
-        RegistroMessaggi registro;
         CalcolaRossi(w);
-        ImpostaRispostaInpBox(RispostaFissa(true, QStringLiteral("100")));
-        Controllo<QAction>(&w, "mnuStampaCF")->trigger();
-        ImpostaRispostaInpBox({});
+        const QString stampa = StampaEAttendi(coda, 100);
+        QVERIFY2(!stampa.isEmpty(), qPrintable(m_cups->Registro()));
         QTemporaryDir cartella;
         const QString esportato = cartella.filePath(QStringLiteral("tesserino.pdf"));
-        ImpostaRispostaFile([&](const RichiestaFile &) { return esportato; });
-        Controllo<QAction>(&w, "mnuEsportaPDF")->trigger();
-        ImpostaRispostaFile({});
+        RegistroMessaggi registro;
+        EsportaIn(w, "mnuEsportaPDF", esportato);
         QVERIFY(registro.messaggi.isEmpty());
-
-        const QStringList stampati = m_cups->AttendiPdf(coda, giaScritti + 1);
-        QCOMPARE(stampati.size(), giaScritti + 1);
-        const QRect stampato = RiquadroScritto(Pagina(stampati.last(), DpiCoda));
+        const QRect stampato = RiquadroScritto(Pagina(stampa, DpiCoda));
         QString spiegazione;
         QVERIFY2(RiquadriVicini(RiquadroScritto(Pagina(esportato, DpiCoda)), stampato, spiegazione),
                  qPrintable(spiegazione));
@@ -171,9 +153,7 @@ private slots:
         QVERIFY(offerte.contains(predefinita));
         QVERIFY(offerte.contains(altra));
 
-        ImpostaRispostaInpBox(RispostaFissa(true, QStringLiteral("100")));
-        Controllo<QAction>(&w, "mnuStampaCF")->trigger();
-        ImpostaRispostaInpBox({});
+        StampaAl(w, 100);
         QVERIFY(registro.messaggi.isEmpty());
         QCOMPARE(m_cups->AttendiPdf(altra, 1).size(), 1);
         QCOMPARE(m_cups->AttendiPdf(predefinita, 0, 0).size(), scrittiPredefinita);
@@ -186,6 +166,21 @@ private:
         QPrinter stampante(QPrinter::HighResolution);
         stampante.setPrinterName(coda);
         return (stampante.pageLayout().paintRectPoints().topLeft() * DpiCoda / 72);
+    }
+
+    // Prints the card on the window at `percentuale` and returns the PDF the queue wrote for
+    // it; empty when a message came instead or no file came in time.
+    QString StampaEAttendi(const QString &coda, int percentuale)
+    {
+        const int giaScritti = m_cups->AttendiPdf(coda, 0, 0).size();
+        RegistroMessaggi registro;
+        StampaAl(*m_w, percentuale);
+        if (!registro.messaggi.isEmpty()) {
+            qWarning("%s", qPrintable(registro.messaggi[0].testo));
+            return {};
+        }
+        const QStringList pdf = m_cups->AttendiPdf(coda, giaScritti + 1);
+        return pdf.size() == giaScritti + 1 ? pdf.last() : QString();
     }
 
     // The default queue, added on first use.
