@@ -41,6 +41,14 @@ public:
         for (const char *file : {Demone, Backend, Ppd})
             if (!QFileInfo::exists(QLatin1String(file)))
                 return QStringLiteral("%1 is missing").arg(QLatin1String(file));
+        // An enforced AppArmor profile keeps cupsd and cups-pdf to the system's own folders.
+        QFile profili(QStringLiteral("/sys/kernel/security/apparmor/profiles"));
+        if (profili.open(QIODevice::ReadOnly)) {
+            const QByteArray elenco = profili.readAll();
+            for (const char *programma : {Demone, Backend})
+                if (elenco.contains(QByteArray(programma) + " (enforce)"))
+                    return QStringLiteral("AppArmor confines %1").arg(QLatin1String(programma));
+        }
         return {};
     }
 
