@@ -62,20 +62,18 @@ std::string CampoSesso(std::string_view testo)
 }
 
 // The first municipality row in file order whose trimmed name is `nome` and, when given,
-// whose trimmed province is `provincia`; -1 when none.
+// whose trimmed province is `provincia`; -1 when none. The whole table is walked: a name
+// may begin with a character that has no first-letter run ("È..."), and a few thousand
+// rows cost nothing next to loading them.
 int RigaPerNome(const TabellaComuni &tabella, std::string_view nome,
                 const std::optional<std::string> &provincia)
 {
     nome = Rifila(nome);
     if (nome.empty())
         return -1;
-    if (provincia)
-        return tabella.SelezionaLocalita(nome, *provincia);
-    for (int riga = tabella.InizioLettera(nome.front()); riga < tabella.Righe(); ++riga) {
+    for (int riga = 0; riga < tabella.Righe(); ++riga) {
         const RigaComune &r = tabella.Riga(riga);
-        if (r.Nome().front() != nome.front())
-            break;
-        if (Rifila(r.Nome()) == nome)
+        if (Rifila(r.Nome()) == nome && (!provincia || Rifila(r.Provincia()) == Rifila(*provincia)))
             return riga;
     }
     return -1;

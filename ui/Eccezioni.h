@@ -52,3 +52,10 @@ class EDBEditError : public EccezioneVelmora
 public:
     using EccezioneVelmora::EccezioneVelmora;
 };
+
+// A file could not be opened, read or written; the message names the file and why.
+class EInOutError : public EccezioneVelmora
+{
+public:
+    using EccezioneVelmora::EccezioneVelmora;
+};

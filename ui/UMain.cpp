@@ -79,6 +79,7 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
     CreaMenu();
     CreaBarre();
     Collega();
+    CreaFinestreRisultato();
     FormCreate();
 }
 

@@ -11,10 +11,11 @@
 // The place field completes against the municipality table on every change (Completa); the
 // list's current row is the chosen place.
 //
-// The window's code is in three files: UMain.cpp builds it (controls, menus, tool bars,
+// The window's code is in four files: UMain.cpp builds it (controls, menus, tool bars,
 // connections, start-up), UMainStato.cpp holds its state and flow (ImpostaStato, the card,
-// the fields and the place list), UMainComandi.cpp its commands. The entry field and the
-// locality list's model are units of their own (TCampo, ModelloComuni).
+// the fields and the place list), UMainComandi.cpp its commands, UMainRisultato.cpp the
+// commands on a result (differentiated codes, details, notice, validity messages). The entry
+// field and the locality list's model are units of their own (TCampo, ModelloComuni).
 
 #include <QCursor>
 #include <QDateTime>
@@ -45,8 +46,11 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class QListWidget;
+class TfrmDettagli;
+class TfrmOmocodia;
 class TfrmPreferenze;
 class QPainter;
+struct RisultatoAnalisi;
 class QPrinter;
 
 // The application title; the window caption and the version text come from it.
@@ -203,6 +207,14 @@ private:
     void Collega();
     void CaricaImpostazioni();
     void CaricaTabelle();
+    void CreaFinestreRisultato();
+    // Writes what an analysis leaves behind into the window: the details lines and flags,
+    // the decoded fields, the list's current row and the code label.
+    void ApplicaAnalisi(const RisultatoAnalisi &analisi);
+    // Appends the place information of the list's current row to the details lines (after a
+    // check's report, once) or puts it in their place. False when the history file cannot
+    // be read: the error has been reported and the lines are as they were.
+    bool AggiungiInformazioniLuogo();
     void InstallaBanner();
     void MostraFrameBanner();
     double OraDelGiorno() const;
@@ -264,6 +276,8 @@ private:
     // Settings held in memory after the start-up load.
     ImpostazioniInMemoria m_impostazioni;
     TfrmPreferenze *m_frmPreferenze = nullptr;
+    TfrmOmocodia *m_frmOmocodia = nullptr;
+    TfrmDettagli *m_frmDettagli = nullptr;
     std::unique_ptr<QPrinter> m_stampante; // the printer and settings chosen for this run
 
     // Workflow.
@@ -283,6 +297,7 @@ private:
     int m_sostituzioni = 0;
     QStringList m_dettagli;
     QString m_lblDettagli;
+    QString m_titoloDettagli = QStringLiteral("  Velmora - Dettagli");
 
     // Controls.
     QWidget *m_client = nullptr;

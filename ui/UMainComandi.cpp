@@ -142,29 +142,7 @@ void TfrmMain::btnControllaClick()
     const RisultatoAnalisi analisi =
         AnalizzaCF(codice, codice, m_richiamato, m_tabelle.comuni, Adesso().date().year());
 
-    m_dettagli.clear();
-    for (const std::string &riga : analisi.rapporto)
-        m_dettagli << DaWin(riga);
-    m_dettagliDisponibili = analisi.dettagliDisponibili;
-    m_luogoNoto = analisi.luogoNoto;
-    m_infoLuogoInSospeso = analisi.infoLuogoInSospeso;
-    m_sostituzioni = analisi.sostituzioni;
-    if (analisi.cognome)
-        edtCognome->setText(DaWin(*analisi.cognome));
-    if (analisi.nome)
-        edtNome->setText(DaWin(*analisi.nome));
-    // A sex the code does not give is left out: the field may still hold the one of the
-    // code checked before Continua.
-    edtSesso->setText(analisi.sesso ? DaWin(*analisi.sesso) : QString());
-    ScriviCampoData(DaWin(analisi.data));
-    m_inCompletamento = true;
-    edtLuogoDiNascita->setText(DaWin(analisi.luogo));
-    edtProvincia->setText(DaWin(analisi.provincia));
-    m_inCompletamento = false;
-    ImpostaRigaCorrente(std::max(analisi.riga, 0));
-    if (analisi.riga < 0)
-        m_luogoScelto = false;
-    lblCodFisc->setText(DaWin(analisi.etichetta));
+    ApplicaAnalisi(analisi);
 
     if (analisi.valido) {
         ImpostaStato(Stato::Valido);
@@ -336,11 +314,6 @@ void TfrmMain::mnuPreferenzeClick()
 void TfrmMain::spbTipClick()
 {
     mnuPreferenze->trigger();
-}
-
-void TfrmMain::btnOmocodiaClick()
-{
-    // TODO: the differentiated-codes dialog opens here once it is in the program.
 }
 
 void TfrmMain::mnuCopiaClick()
@@ -590,41 +563,6 @@ void TfrmMain::mnuAboutClick()
 }
 
 void TfrmMain::mnuBannersClick() {}
-
-void TfrmMain::spbbtnDettagliClick()
-{
-    // TODO: the details window opens here once it is in the program.
-    if (stgLCLT->isVisibleTo(this))
-        m_grigliaEntrata = true;
-}
-
-void TfrmMain::spbAvvisoClick()
-{
-    // TODO: the notice opens in the details window once it is in the program.
-}
-
-void TfrmMain::spbValidoClick()
-{
-    MostraMessaggio(QStringLiteral("Velmora - Avviso"),
-                    QStringLiteral("        Questo Codice Fiscale è formalmente corretto. Ciò "
-                                   "nonostante, \n        si ricorda che solo il  Ministero  "
-                                   "delle  Finanze può stabilire \n        se esso esista e se "
-                                   "sia attribuibile effettivamente alla\n        persona  "
-                                   "indicata  o  se  risulti, invece,   comune a più soggetti\n"
-                                   "        e quindi da differenziare secondo i criteri "
-                                   "contenuti\n        nel D.M. 23 dicembre 1976 - Art. 6 \n\n"),
-                    QStringLiteral("Info"));
-}
-
-void TfrmMain::spbNonValidoClick()
-{
-    MostraMessaggio(QStringLiteral("Velmora - Avviso"),
-                    QStringLiteral("\n                       Codice Fiscale NON VALIDO.\n\n"
-                                   "        Per maggiori informazioni, consultare il risultato "
-                                   "dell'analisi,\n        effettuata e gli errori riscontrati, "
-                                   "premendo il pulsante \"Dettagli\".\n"),
-                    QStringLiteral("Info"));
-}
 
 // --- Banners and clock ---
 

@@ -2,6 +2,8 @@
 // entry fields, the place field with its locality list.
 #include "UMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -554,4 +556,31 @@ void TfrmMain::stgLCLTDblClick()
     ConfermaRigaCorrente();
     NascondiLista();
     edmDataNascita->setFocus();
+}
+
+void TfrmMain::ApplicaAnalisi(const RisultatoAnalisi &analisi)
+{
+    m_dettagli.clear();
+    for (const std::string &riga : analisi.rapporto)
+        m_dettagli << DaWin(riga);
+    m_dettagliDisponibili = analisi.dettagliDisponibili;
+    m_luogoNoto = analisi.luogoNoto;
+    m_infoLuogoInSospeso = analisi.infoLuogoInSospeso;
+    m_sostituzioni = analisi.sostituzioni;
+    if (analisi.cognome)
+        edtCognome->setText(DaWin(*analisi.cognome));
+    if (analisi.nome)
+        edtNome->setText(DaWin(*analisi.nome));
+    // A sex the code does not give is left out: the field may still hold the one of the
+    // code checked before Continua.
+    edtSesso->setText(analisi.sesso ? DaWin(*analisi.sesso) : QString());
+    ScriviCampoData(DaWin(analisi.data));
+    m_inCompletamento = true;
+    edtLuogoDiNascita->setText(DaWin(analisi.luogo));
+    edtProvincia->setText(DaWin(analisi.provincia));
+    m_inCompletamento = false;
+    ImpostaRigaCorrente(std::max(analisi.riga, 0));
+    if (analisi.riga < 0)
+        m_luogoScelto = false;
+    lblCodFisc->setText(DaWin(analisi.etichetta));
 }

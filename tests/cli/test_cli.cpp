@@ -12,7 +12,8 @@ namespace {
 
 // The fixture data (tests/data/cli): twelve municipalities, among them ABBADIA (AB, A000),
 // AGLIÈ (TO, A074), BORGO VECCHIO (flag O), CASALE (flag A), MONTE (flag P, split among
-// three), ROMA, two SAN MARCO of different provinces and VALLE (flag V).
+// three), ROMA, two SAN MARCO of different provinces, VALLE (flag V) and, last, ÈLLERA (PG,
+// E100), whose first letter has no first-letter run.
 class Cli : public ::testing::Test
 {
 protected:
@@ -110,6 +111,9 @@ TEST_F(Cli, CalcolaChoosesAmongSameNamedPlacesByProvince)
         {Con(Persona, "--luogo", "San Marco"), "BNCLCU90E42S100I\n"}, // first in file order
         {Con(Con(Persona, "--luogo", "SAN MARCO"), "--provincia", "pd"), "BNCLCU90E42S101H\n"},
         {Con(Con(Persona, "--luogo", " roma "), "--provincia", "RM"), "BNCLCU90E42H501J\n"},
+        // A name beginning outside A-Z, with and without its province.
+        {Con(Persona, "--luogo", "èllera"), "BNCLCU90E42E100U\n"},
+        {Con(Con(Persona, "--luogo", "ÈLLERA"), "--provincia", "pg"), "BNCLCU90E42E100U\n"},
     };
     for (const auto &caso : casi) {
         const Risultato r = Cli_(caso.argomenti);
@@ -138,6 +142,8 @@ TEST_F(Cli, CalcolaRefusesWithTheSystemMessages)
         {Con(Persona, "--sesso", ""), "Indicare il sesso"},
         {Con(Persona, "--luogo", "ATLANTIDE"), "Luogo di nascita inesistente"},
         {Con(Con(Persona, "--luogo", "ROMA"), "--provincia", "MI"), "Luogo di nascita inesistente"},
+        {Con(Con(Persona, "--luogo", "ÈLLERA"), "--provincia", "RM"),
+         "Luogo di nascita inesistente"},
         {Con(Persona, "--nascita", "31/04/1990"), "Data non valida"},
     };
     for (const auto &caso : casi) {

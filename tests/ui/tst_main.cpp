@@ -15,6 +15,7 @@
 #include "UDialog.h"
 #include "UExcept.h"
 #include "UInpBox.h"
+#include "UOmocodia.h"
 #include "UPreferenze.h"
 #include "modale_di_prova.h"
 #include "tst_main_ambiente.h"
@@ -1033,8 +1034,16 @@ private slots:
         QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneSesso, 8));
     }
 
-    void aiutoDellePreferenzeApreLaGuida()
+    void aiutoDelleFinestreApreLaGuida_data()
     {
+        QTest::addColumn<bool>("omocodia");
+        QTest::newRow("preferences") << false;
+        QTest::newRow("differentiated codes") << true;
+    }
+
+    void aiutoDelleFinestreApreLaGuida()
+    {
+        QFETCH(bool, omocodia);
         // The help file beside the program; the desktop's opener is replaced by a recorder.
         const QString guida =
             QDir(m_ambiente->ambiente.cartellaProgramma).filePath(QStringLiteral("Velmora.hlp"));
@@ -1045,16 +1054,24 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &indirizzi, "Apri");
 
         TfrmMain &w = *m_w;
+        if (omocodia)
+            CalcolaRossi(w);
         bool risposto = false;
         QTimer::singleShot(0, [&] {
-            auto *preferenze = qobject_cast<TfrmPreferenze *>(QApplication::activeModalWidget());
-            if (!preferenze)
+            QWidget *modale = QApplication::activeModalWidget();
+            if (auto *preferenze = qobject_cast<TfrmPreferenze *>(modale))
+                preferenze->BitBtn2->click();
+            else if (auto *differenziati = qobject_cast<TfrmOmocodia *>(modale))
+                differenziati->btnhelp->click();
+            else
                 return;
-            preferenze->BitBtn2->click();
             risposto = true;
-            preferenze->reject();
+            qobject_cast<QDialog *>(modale)->reject();
         });
-        Controllo<QAction>(&w, "mnuPreferenze")->trigger();
+        if (omocodia)
+            Controllo<QPushButton>(&w, "btnOmocodia")->click();
+        else
+            Controllo<QAction>(&w, "mnuPreferenze")->trigger();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
         QVERIFY(risposto);

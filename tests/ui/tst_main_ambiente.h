@@ -61,15 +61,7 @@ public:
         radice.mkpath(QStringLiteral("data"));
         const QString dati = radice.filePath(QStringLiteral("data"));
         if (!comuni.empty()) {
-            const QString chiaro = radice.filePath(QStringLiteral("comuni.txt"));
-            QFile file(chiaro);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(comuni.data(), static_cast<qint64>(comuni.size()));
-                file.close();
-            }
-            ConvertiFile(chiaro.toStdString(),
-                         QDir(dati).filePath(QString::fromLatin1(FileComuni.data())).toStdString(),
-                         RecordComune, Direzione::Cripta);
+            ScriviFileDati(FileComuni, comuni, RecordComune);
             QFile aggregazioni(QDir(dati).filePath(QString::fromLatin1(FileAggregazioni.data())));
             if (aggregazioni.open(QIODevice::WriteOnly))
                 aggregazioni.close();
@@ -92,6 +84,25 @@ public:
         if (!QTest::qWaitForWindowActive(finestra.get()))
             qWarning("the main window did not become active");
         return finestra;
+    }
+
+    // Writes the data file `nome` from its plain records (each ending with CR LF), scrambled
+    // as the program stores them.
+    void ScriviFileDati(std::string_view nome, const std::string &chiaro, std::size_t record)
+    {
+        QDir radice(m_dir.path());
+        const QString percorsoChiaro = radice.filePath(QStringLiteral("chiaro.txt"));
+        QFile file(percorsoChiaro);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(chiaro.data(), static_cast<qint64>(chiaro.size()));
+            file.close();
+        }
+        const QString destinazione =
+            QDir(radice.filePath(QStringLiteral("data")))
+                .filePath(QString::fromLatin1(nome.data(), static_cast<qsizetype>(nome.size())));
+        ConvertiFile(percorsoChiaro.toStdString(), destinazione.toStdString(), record,
+                     Direzione::Cripta);
+        QFile::remove(percorsoChiaro);
     }
 
     AmbienteMain ambiente;
