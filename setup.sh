@@ -8,8 +8,9 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev qt6-base-dev-tools
           libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-liberation2 qt6-translations-l10n)
-# Printing proven on a real print system (the tests' own cupsd with cups-pdf queues).
-PACKAGES+=(cups printer-driver-cups-pdf poppler-utils)
+# Printing: the print system's client library, which tells whether a job was taken, and a
+# real print system for the tests (their own cupsd with cups-pdf queues).
+PACKAGES+=(libcups2-dev cups printer-driver-cups-pdf poppler-utils)
 # The installed program's desktop entry, AppStream data and manual page are checked by the
 # tests.
 PACKAGES+=(desktop-file-utils appstream groff-base)

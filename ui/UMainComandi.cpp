@@ -32,6 +32,7 @@
 #include "Eccezioni.h"
 #include "PartitaIVA.h"
 #include "SceltaFile.h"
+#include "SistemaDiStampa.h"
 #include "TestoWin.h"
 #include "UDialog.h"
 #include "UExcept.h"
@@ -388,12 +389,24 @@ void TfrmMain::mnuStampaCFClick()
     pnlJobState->setText(pnlJobState->text() + QStringLiteral(" in corso...."));
     QPrinter &stampante = Stampante();
     stampante.setDocName(QStringLiteral("Velmora Codice Fiscale"));
+    // A failed job is reported and leaves the status panel " in corso....".
     QPainter pittore;
-    if (!pittore.begin(&stampante))
-        throw std::runtime_error("La stampante non ha accettato il lavoro di stampa.");
+    if (!pittore.begin(&stampante)) {
+        MostraEccezione(std::runtime_error("La stampante non ha accettato il lavoro di stampa."));
+        return;
+    }
     DisegnaSuPagina(pittore, percentuale);
-    if (!pittore.end())
-        throw std::runtime_error("Il lavoro di stampa non è stato completato.");
+    if (!pittore.end()) {
+        MostraEccezione(std::runtime_error("Il lavoro di stampa non è stato completato."));
+        return;
+    }
+    if (const QString rifiuto = RifiutoDelSistemaDiStampa(stampante); !rifiuto.isEmpty()) {
+        MostraEccezione(std::runtime_error(
+            QStringLiteral("La stampante non ha accettato il lavoro di stampa: %1")
+                .arg(rifiuto)
+                .toStdString()));
+        return;
+    }
     RipristinaStatoLavoro();
 }
 

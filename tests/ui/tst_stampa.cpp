@@ -137,19 +137,7 @@ private slots:
         TfrmMain &w = *m_w;
         RegistroMessaggi registro;
         CalcolaRossi(w);
-        QStringList offerte;
-        RispondiAlModale<QPrintDialog>([&](QPrintDialog &dialogo) {
-            auto *stampanti = dialogo.findChild<QComboBox *>(QStringLiteral("printers"));
-            QVERIFY(stampanti);
-            auto *pulsanti = dialogo.findChild<QDialogButtonBox *>();
-            QVERIFY(pulsanti);
-            QCOMPARE(pulsanti->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
-            for (int i = 0; i < stampanti->count(); ++i)
-                offerte.append(stampanti->itemText(i));
-            stampanti->setCurrentIndex(stampanti->findText(altra));
-            dialogo.accept();
-        });
-        Controllo<QAction>(&w, "mnuImpostaStampante")->trigger();
+        const QStringList offerte = ScegliNelDialogo(w, altra);
         QVERIFY(offerte.contains(predefinita));
         QVERIFY(offerte.contains(altra));
 
@@ -159,7 +147,51 @@ private slots:
         QCOMPARE(m_cups->AttendiPdf(predefinita, 0, 0).size(), scrittiPredefinita);
     }
 
+    // A queue that refuses jobs: the print is reported as failed, not passed off as done, and
+    // the status panel stays on the job.
+    void codaCheRifiutaIlLavoro()
+    {
+        const QString coda = CupsDiProva::NomeCoda('C');
+        QString errore = m_cups->AggiungiCoda(coda, false);
+        QVERIFY2(errore.isEmpty(), qPrintable(errore));
+        Esegui(QStringLiteral("cupsreject"), {coda}, &errore);
+        QVERIFY2(errore.isEmpty(), qPrintable(errore));
+
+        TfrmMain &w = *m_w;
+        CalcolaRossi(w);
+        ScegliNelDialogo(w, coda);
+        RegistroMessaggi registro;
+        StampaAl(w, 100);
+        QCOMPARE(registro.messaggi.size(), 1);
+        QVERIFY2(registro.messaggi[0].testo.contains(
+                     QStringLiteral("La stampante non ha accettato il lavoro di stampa: ")),
+                 qPrintable(registro.messaggi[0].testo));
+        QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(),
+                 QStringLiteral(" Stampa Codice Fiscale  in corso...."));
+        QVERIFY(m_cups->AttendiPdf(coda, 0, 0).isEmpty());
+    }
+
 private:
+    // Chooses `coda` in the printer-setup dialog, confirms it and returns the queues the
+    // dialog offered.
+    QStringList ScegliNelDialogo(TfrmMain &w, const QString &coda)
+    {
+        QStringList offerte;
+        RispondiAlModale<QPrintDialog>([&](QPrintDialog &dialogo) {
+            auto *stampanti = dialogo.findChild<QComboBox *>(QStringLiteral("printers"));
+            QVERIFY(stampanti);
+            auto *pulsanti = dialogo.findChild<QDialogButtonBox *>();
+            QVERIFY(pulsanti);
+            QCOMPARE(pulsanti->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+            for (int i = 0; i < stampanti->count(); ++i)
+                offerte.append(stampanti->itemText(i));
+            stampanti->setCurrentIndex(stampanti->findText(coda));
+            dialogo.accept();
+        });
+        Controllo<QAction>(&w, "mnuImpostaStampante")->trigger();
+        return offerte;
+    }
+
     // The top left corner of the queue's printable area, in dots of the queue's resolution.
     static QPoint OrigineStampabile(const QString &coda)
     {
