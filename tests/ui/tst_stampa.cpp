@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QtTest>
 
 #include "SceltaFile.h"
@@ -75,6 +76,7 @@ private slots:
     {
         QTest::addColumn<int>("percentuale");
         QTest::addColumn<QSize>("dimensione");
+        // At 300 dots per inch every picture pixel is 3 by 3 dots at 100 %.
         QTest::newRow("100%") << 100 << QSize(1014, 648);
         QTest::newRow("50%") << 50 << QSize(507, 324);
     }
@@ -86,6 +88,7 @@ private slots:
         QVERIFY(!coda.isEmpty());
         TfrmMain &w = *m_w;
         CalcolaRossi(w);
+        QVERIFY(QPrinterInfo::printerInfo(coda).supportedResolutions().contains(DpiCoda));
         const QString scritto = StampaEAttendi(coda, percentuale);
         QVERIFY2(!scritto.isEmpty(), qPrintable(m_cups->Registro()));
         QCOMPARE(Controllo<QLabel>(&w, "pnlJobState")->text(),
