@@ -8,6 +8,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev qt6-base-dev-tools
           libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-liberation2 qt6-translations-l10n)
+# Background music: the FluidSynth synthesiser and a small General MIDI sound font.
+PACKAGES+=(libfluidsynth-dev timgm6mb-soundfont)
 # Printing: the print system's client library, which tells whether a job was taken, and a
 # real print system for the tests (their own cupsd with cups-pdf queues).
 PACKAGES+=(libcups2-dev cups printer-driver-cups-pdf poppler-utils)

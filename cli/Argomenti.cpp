@@ -4,7 +4,7 @@
 #include <utility>
 
 const char *const TestoUso =
-    "uso: velmora-cli [--data CARTELLA] COMANDO [ARGOMENTI] [--json]\n"
+    "uso: velmora-cli [--data CARTELLA] [--archivio FILE] COMANDO [ARGOMENTI] [--json]\n"
     "comandi:\n"
     "  calcola --cognome S --nome S --sesso X --nascita GG/MM/AAAA --luogo NOME "
     "[--provincia PP]\n"
@@ -15,7 +15,12 @@ const char *const TestoUso =
     "  cerca TESTO\n"
     "  batch                                 (codici da stdin, uno per riga)\n"
     "  cripta SORGENTE DESTINAZIONE BLOCCO\n"
-    "  decripta SORGENTE DESTINAZIONE BLOCCO\n";
+    "  decripta SORGENTE DESTINAZIONE BLOCCO\n"
+    "  archivio elenca\n"
+    "  archivio salva --cognome S --nome S --sesso X --nascita GG/MM/AAAA --luogo NOME "
+    "[--provincia PP]\n"
+    "  archivio elimina CODICE\n"
+    "  archivio verifica\n";
 
 LetturaArgomenti LeggiArgomenti(int argc, char **argv)
 {
@@ -60,6 +65,8 @@ LetturaArgomenti LeggiArgomenti(int argc, char **argv)
             }
             if (nome == "data") {
                 a.cartellaDati = valore;
+            } else if (nome == "archivio") {
+                a.fileArchivio = valore;
             } else if (a.comando.empty()) {
                 return sbagliata("opzione --" + nome + " prima del comando");
             } else if (!a.opzioni.emplace(nome, valore).second) {

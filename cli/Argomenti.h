@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-// The command line: `velmora-cli [--data DIR] COMMAND [ARGS] [--json]`. Arguments stay as
-// typed (UTF-8); each command converts the ones it passes on.
+// The command line: `velmora-cli [--data DIR] [--archivio FILE] COMMAND [ARGS] [--json]`. Arguments
+// stay as typed (UTF-8); each command converts the ones it passes on.
 struct Argomenti
 {
     std::optional<std::string> cartellaDati; // --data
+    std::optional<std::string> fileArchivio; // --archivio
     bool json = false;                       // --json
     bool aiuto = false;                      // --help
     std::string comando;

@@ -87,7 +87,7 @@ std::string Riga(std::string testo)
 
 } // namespace
 
-int ComandoCalcola(const Argomenti &a)
+std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito)
 {
     if (auto errore =
             ControllaArgomenti(a, 0, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
@@ -97,7 +97,7 @@ int ComandoCalcola(const Argomenti &a)
     if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
         return ErroreDati(a, *errore);
 
-    DatiCalcolo dati;
+    dati = {};
     dati.cognome = CampoMaiuscolo(Opzione(a, "cognome"));
     dati.nome = CampoMaiuscolo(Opzione(a, "nome"));
     dati.sesso = CampoSesso(CampoMaiuscolo(Opzione(a, "sesso")));
@@ -118,9 +118,14 @@ int ComandoCalcola(const Argomenti &a)
         dati.variazione = std::string(1, r.Variazione());
     }
 
-    const EsitoCalcolo esito = CalcolaCF(dati);
+    esito = CalcolaCF(dati);
     if (!esito.Riuscito())
         return Rifiuta(a, esito.messaggio);
+    return std::nullopt;
+}
+
+void StampaCalcolo(const Argomenti &a, const EsitoCalcolo &esito)
+{
     if (a.json) {
         Stampa(OggettoJson()
                    .Testo("codice", esito.codice)
@@ -130,6 +135,15 @@ int ComandoCalcola(const Argomenti &a)
     } else {
         Stampa(Riga(Utf8(esito.codice)));
     }
+}
+
+int ComandoCalcola(const Argomenti &a)
+{
+    DatiCalcolo dati;
+    EsitoCalcolo esito;
+    if (const auto uscita = CalcolaDaOpzioni(a, dati, esito))
+        return *uscita;
+    StampaCalcolo(a, esito);
     return UscitaRiuscita;
 }
 

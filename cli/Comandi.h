@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Argomenti.h"
+#include "Calcolo.h"
+
+#include <optional>
 
 // One function per command; each returns the exit status.
 int ComandoCalcola(const Argomenti &argomenti);
@@ -11,3 +14,12 @@ int ComandoLuogo(const Argomenti &argomenti);
 int ComandoCerca(const Argomenti &argomenti);
 int ComandoBatch(const Argomenti &argomenti);
 int ComandoConverti(const Argomenti &argomenti); // cripta and decripta
+int ComandoArchivio(const Argomenti &argomenti);
+
+// The computation of `calcola` from its options, shared with `archivio salva`: the fields as
+// the window would hold them and the outcome; on a usage error, an unreadable data file or a
+// refusal, the message is out and the exit status comes back.
+std::optional<int> CalcolaDaOpzioni(const Argomenti &argomenti, DatiCalcolo &dati,
+                                    EsitoCalcolo &esito);
+// Prints a computed code as `calcola` does.
+void StampaCalcolo(const Argomenti &argomenti, const EsitoCalcolo &esito);

@@ -1,5 +1,6 @@
 #include "Cifrario.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -65,4 +66,30 @@ std::string DecriptaRecord(std::string_view cifrato)
     std::string risultato(cifrato);
     DecriptaInPosto(risultato.data(), risultato.size());
     return risultato;
+}
+
+namespace {
+
+// The key table applied to each run of 128 bytes, the loop left simple enough for the
+// compiler to shift many bytes at once.
+template <int Segno> void Sposta(char *dati, std::size_t n)
+{
+    for (std::size_t inizio = 0; inizio < n; inizio += TabellaChiave.size()) {
+        const std::size_t quanti = std::min(TabellaChiave.size(), n - inizio);
+        auto *byte = reinterpret_cast<unsigned char *>(dati + inizio);
+        for (std::size_t i = 0; i < quanti; ++i)
+            byte[i] = static_cast<unsigned char>(byte[i] + Segno * TabellaChiave[i]);
+    }
+}
+
+} // namespace
+
+void SpostaAvantiInPosto(char *dati, std::size_t n)
+{
+    Sposta<1>(dati, n);
+}
+
+void SpostaIndietroInPosto(char *dati, std::size_t n)
+{
+    Sposta<-1>(dati, n);
 }

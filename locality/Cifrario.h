@@ -21,3 +21,8 @@ std::string DecriptaRecord(std::string_view cifrato);
 // The same two directions in place over `n` bytes, for the loaders' hot path.
 void CriptaInPosto(char *dati, std::size_t n);
 void DecriptaInPosto(char *dati, std::size_t n);
+
+// The shift alone, without the line-end mapping, over `n` bytes: the archive's records
+// hold no line end of their own, and every stored byte must come back as it was written.
+void SpostaAvantiInPosto(char *dati, std::size_t n);
+void SpostaIndietroInPosto(char *dati, std::size_t n);

@@ -40,6 +40,12 @@ std::string Motivo(int errore)
         return "accesso negato";
     if (errore == EISDIR)
         return "il percorso indica una cartella";
+    if (errore == ENOSPC || errore == EDQUOT)
+        return "spazio su disco esaurito";
+    if (errore == EFBIG)
+        return "il file supera la dimensione consentita";
+    if (errore == EROFS)
+        return "il disco è in sola lettura";
     return std::strerror(errore);
 }
 
@@ -89,6 +95,11 @@ File CreaTemporaneo(const std::string &destinazione, std::string &nome)
 }
 
 } // namespace
+
+ErroreFile ErroreSistema(const std::string &file, int errore, bool scrittura)
+{
+    return Errore(file, errore, scrittura);
+}
 
 std::string ErroreFile::Messaggio() const
 {

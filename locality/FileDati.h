@@ -35,6 +35,9 @@ struct ErroreFile
 
 using EsitoFile = std::optional<ErroreFile>; // empty: the operation succeeded
 
+// The error of a failed system call on `file`, its reason in words from `errore` (errno).
+ErroreFile ErroreSistema(const std::string &file, int errore, bool scrittura = false);
+
 // The path of `nome` inside `cartella`, matching both without regard to letter case
 // ("data" and "Data", "WxDllSlap.xde" and "WxDllslap.xde" name the same thing). When
 // nothing matches, the path as written.

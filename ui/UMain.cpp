@@ -24,13 +24,19 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "Collegamenti.h"
 #include "Colori.h"
 #include "Eccezioni.h"
 #include "Impostazioni.h"
 #include "Installazione.h"
+#include "Melodia.h"
+#include "RecordArchivio.h"
+#include "Sottofondo.h"
 #include "TestoWin.h"
+#include "UAbout.h"
 #include "UDialog.h"
 #include "UExcept.h"
+#include "UHelp.h"
 #include "UMainTesti.h"
 #include "UPreferenze.h"
 #include "USplash.h"
@@ -83,7 +89,14 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The music stops with the program, and the help window closes with the main window.
+    if (m_musica)
+        m_musica->Spegni();
+    if (m_frmHelp)
+        m_frmHelp->close();
+}
 
 void TfrmMain::CreaControlli()
 {
@@ -115,6 +128,36 @@ void TfrmMain::CreaControlli()
     imgVelmora->setGeometry(330, 36, 28, 28);
     imgVelmora->setToolTip(QStringLiteral("Velmora Web Site"));
     imgVelmora->installEventFilter(this);
+    // Beside it, right of the date of birth, the product's name and site in white on teal;
+    // a larger logo stays hidden and disabled.
+    QFont piccolo(QStringLiteral("Liberation Sans"));
+    piccolo.setPixelSize(8);
+    auto etichettaSito = [this, &piccolo](const char *nome, const QString &testo, QRect posto) {
+        auto *etichetta = new QLabel(testo, m_client);
+        etichetta->setObjectName(QLatin1String(nome));
+        etichetta->setGeometry(posto);
+        etichetta->setFont(piccolo);
+        etichetta->setAlignment(Qt::AlignCenter);
+        etichetta->setAutoFillBackground(true);
+        QPalette tavolozza = etichetta->palette();
+        tavolozza.setColor(QPalette::Window, QColor(0, 128, 128));
+        tavolozza.setColor(QPalette::WindowText, Qt::white);
+        etichetta->setPalette(tavolozza);
+        return etichetta;
+    };
+    lblVelmora = etichettaSito("lblVelmora", QStringLiteral("Velmora"), {299, 215, 45, 10});
+    lblVelmoraWebSite =
+        etichettaSito("lblVelmoraWebSite", QStringLiteral("Web Site"), {299, 226, 45, 10});
+    imgVelmoraPlus = new QLabel(m_client);
+    imgVelmoraPlus->setObjectName(QStringLiteral("imgVelmoraPlus"));
+    imgVelmoraPlus->setPixmap(QPixmap::fromImage(LogoVelmora(88, 31)));
+    imgVelmoraPlus->setGeometry(266, 70, 88, 31);
+    imgVelmoraPlus->hide();
+    imgVelmoraPlus->setEnabled(false);
+    for (QLabel *sito : {lblVelmora, lblVelmoraWebSite, imgVelmoraPlus}) {
+        sito->setToolTip(QStringLiteral("Velmora Web Site"));
+        sito->installEventFilter(this);
+    }
 
     const QFont fontCodice = [this] {
         QFont f = FontArialGrassetto(12, m_classe);
@@ -571,8 +614,12 @@ void TfrmMain::FormCreate()
     m_cartellaBanner = m_ambiente.cartellaBanner.isEmpty()
                            ? QDir(m_cartellaProgramma).filePath(QStringLiteral("Banners"))
                            : m_ambiente.cartellaBanner;
-    m_fileArchivio = QDir(m_cartellaDati).filePath(QStringLiteral("CFSTore.xde"));
-    m_fileHelp = QDir(m_cartellaProgramma).filePath(QStringLiteral("Velmora.hlp"));
+    // The archive is the user's own: it lives in the per-user data directory, where it
+    // survives reinstalling the program and is writable without rights over its folder.
+    m_fileArchivio = QString::fromStdString(PercorsoArchivioUtente());
+    m_cartellaHelp = m_ambiente.cartellaHelp.isEmpty()
+                         ? QDir(m_cartellaProgramma).filePath(QStringLiteral("help"))
+                         : m_ambiente.cartellaHelp;
 
     CaricaImpostazioni();
 
@@ -584,12 +631,24 @@ void TfrmMain::FormCreate()
     MostraFrameBanner();
 
     imgBanners->setCursor(CursoreHandLink());
-    imgVelmora->setCursor(CursoreHandLink());
+    for (QLabel *sito : {imgVelmora, lblVelmora, lblVelmoraWebSite, imgVelmoraPlus})
+        sito->setCursor(CursoreHandLink());
     imgVelmora->move(imgVelmora->x(), imgCardCF->y() + 2);
     imgBanners->installEventFilter(this);
 
-    m_versione = TitoloApplicazione.mid(8, 4);
+    m_versione = VersioneDaTitolo(TitoloApplicazione);
     setWindowTitle(TitoloApplicazione.left(80));
+
+    // The about window, with the player of the background music, lives as long as this one;
+    // while it is open it asks for a shorter period of the clock.
+    AmbienteAbout about;
+    about.titolo = TitoloApplicazione;
+    about.fileMusica = QDir(m_cartellaDati).filePath(QLatin1String(NomeFileMelodia));
+    about.uscitaAudio = m_ambiente.uscitaAudio;
+    m_frmAbout = new TfrmAbout(about, this);
+    m_frmAbout->ImpostaPeriodoTimer([this] { return timNow->interval(); },
+                                    [this](int periodo) { timNow->setInterval(periodo); });
+    m_musica = std::make_unique<Sottofondo>(m_frmAbout->mdpPlayer);
 
     pnlJobState->setText(StatoCalcolo);
     pnlNow->setText(QStringLiteral("  ") +
@@ -749,7 +808,9 @@ bool TfrmMain::eventFilter(QObject *oggetto, QEvent *event)
         imgBannersClick();
         return true;
     }
-    if (oggetto == imgVelmora && event->type() == QEvent::MouseButtonPress) {
+    if ((oggetto == imgVelmora || oggetto == lblVelmora || oggetto == lblVelmoraWebSite ||
+         oggetto == imgVelmoraPlus) &&
+        event->type() == QEvent::MouseButtonPress) {
         mnuWebSiteClick();
         return true;
     }

@@ -29,6 +29,7 @@
 
 #include "Banner.h"
 #include "Impostazioni.h"
+#include "LettoreMidi.h"
 #include "ModelloComuni.h"
 #include "TCampo.h"
 #include "TabellaLocalita.h"
@@ -46,10 +47,14 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class QListWidget;
+class TfrmAbout;
 class TfrmDettagli;
+class TfrmHelp;
 class TfrmOmocodia;
 class TfrmPreferenze;
 class QPainter;
+class TfrmStore;
+class Sottofondo;
 struct RisultatoAnalisi;
 class QPrinter;
 
@@ -67,6 +72,8 @@ struct AmbienteMain
     QString fileImpostazioni;                  // empty: the program's own settings store
     std::function<QDateTime()> orologio;       // empty: the system clock
     std::function<bool()> stampantiInstallate; // empty: asks the system for its printers
+    QString cartellaHelp;                      // empty: cartellaProgramma + "/help"
+    UscitaAudio uscitaAudio;                   // empty: the desktop's audio
 };
 
 // Where the print command draws the card on the page: at the top left, each picture pixel
@@ -154,6 +161,10 @@ public:
     void OnTimerNow();
     void FormActivate();
 
+    // Opens the help window at the page of `argomento` ("PREFERENZE", "OMOCODIA"), or at the
+    // contents when it is empty. Missing help pages are reported by the exception report.
+    void ApriHelp(const QString &argomento = QString());
+
     // The place-field operations shared with the commands.
     void MostraLista();
     void NascondiLista();
@@ -164,6 +175,26 @@ public:
     bool SelezionaLocalita(const QString &nome, const QString &provincia);
     // Hides the six personal-data fields and paints them and the code on the card.
     void MostraTesserino();
+
+    // A person of the archive list, as the archive window's item holds it.
+    struct DatiRichiamo
+    {
+        QString codice;
+        QString didascalia; // surname, two blanks, first name
+        QString sesso;
+        QString luogo;
+        QString provincia;
+        QString data;
+    };
+    // The archive recall: the fields take the person, the code is analysed, and with
+    // `tesserino` the card is drawn and the window shows the computed result; without it
+    // only the data are filled in.
+    void RichiamaDaArchivio(const DatiRichiamo &dati, bool tesserino);
+    // Hides the locality list when it is enabled (the end of every recall).
+    void NascondiListaAttiva();
+    // The archive window, created on first use over the archive file.
+    TfrmStore *Store();
+    QString FileArchivio() const { return m_fileArchivio; }
 
     // What the other windows and the tests read.
     bool LuogoScelto() const { return m_luogoScelto; }
@@ -192,6 +223,11 @@ public:
     QString CartellaBanner() const { return m_cartellaBanner; }
     // The settings read at start-up, as the preferences window last left them.
     const ImpostazioniInMemoria &Impostazioni() const { return m_impostazioni; }
+    // The about window (created with the main window), the help window (created by the first
+    // help command; null before) and the background music.
+    TfrmAbout *FinestraAbout() const { return m_frmAbout; }
+    TfrmHelp *FinestraHelp() const { return m_frmHelp; }
+    const Sottofondo &Musica() const { return *m_musica; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -258,7 +294,7 @@ private:
     QString m_cartellaDati;
     QString m_cartellaBanner;
     QString m_fileArchivio;
-    QString m_fileHelp;
+    QString m_cartellaHelp;
     QString m_versione;
     QString m_erroreCaricamento;
 
@@ -276,6 +312,7 @@ private:
     // Settings held in memory after the start-up load.
     ImpostazioniInMemoria m_impostazioni;
     TfrmPreferenze *m_frmPreferenze = nullptr;
+    TfrmStore *m_frmStore = nullptr;
     TfrmOmocodia *m_frmOmocodia = nullptr;
     TfrmDettagli *m_frmDettagli = nullptr;
     std::unique_ptr<QPrinter> m_stampante; // the printer and settings chosen for this run
@@ -294,6 +331,9 @@ private:
     bool m_rigaToccata = false; // a row of the list was clicked or moved to since it took the focus
     bool m_inCompletamento = false;
     bool m_bannerAttivi = true;
+    TfrmAbout *m_frmAbout = nullptr;
+    TfrmHelp *m_frmHelp = nullptr;
+    std::unique_ptr<Sottofondo> m_musica;
     int m_sostituzioni = 0;
     QStringList m_dettagli;
     QString m_lblDettagli;
@@ -306,6 +346,9 @@ private:
     QLabel *imgCardCF = nullptr;
     QLabel *imgNonValido = nullptr;
     QLabel *imgVelmora = nullptr;
+    QLabel *lblVelmora = nullptr;
+    QLabel *lblVelmoraWebSite = nullptr;
+    QLabel *imgVelmoraPlus = nullptr;
     TCampo *edmCodiceFiscale = nullptr;
     TCampo *edtCognome = nullptr;
     TCampo *edtNome = nullptr;

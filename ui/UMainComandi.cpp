@@ -5,10 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -20,22 +18,26 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 #include "Analisi.h"
 #include "Calcolo.h"
+#include "Collegamenti.h"
 #include "Colori.h"
 #include "Eccezioni.h"
 #include "PartitaIVA.h"
 #include "SceltaFile.h"
 #include "SistemaDiStampa.h"
+#include "Sottofondo.h"
 #include "TestoWin.h"
+#include "UAbout.h"
 #include "UDialog.h"
 #include "UExcept.h"
+#include "UHelp.h"
 #include "UInpBox.h"
 #include "UPreferenze.h"
 
@@ -286,8 +288,8 @@ void TfrmMain::mnuPreferenzeClick()
         m_frmPreferenze = new TfrmPreferenze(this);
         connect(m_frmPreferenze, &TfrmPreferenze::TesserinoCambiato, this,
                 &TfrmMain::AggiornaImmagineTesserino);
-        // The window's help button opens the program's help file, as the Help command does.
-        connect(m_frmPreferenze, &TfrmPreferenze::AiutoRichiesto, this, &TfrmMain::mnuHelpClick);
+        // The window's help button opens its own topic of the help.
+        connect(m_frmPreferenze, &TfrmPreferenze::AiutoRichiesto, this, &TfrmMain::ApriHelp);
     }
     m_frmPreferenze->Imposta(m_impostazioni);
     m_frmPreferenze->ImpostaTesserino(
@@ -523,59 +525,99 @@ QRect RettangoloStampa(int dpiX, int dpiY, int percentuale)
                  static_cast<int>(AltezzaTesserino * ky / rapporto));
 }
 
-void TfrmMain::mnuVediClick()
-{
-    // TODO: the archive window opens here once it is in the program.
-}
-
-void TfrmMain::mnuSalvaClick()
-{
-    // TODO: saving to the archive arrives with the archive file.
-}
-
 void TfrmMain::mnuMusicClick()
 {
-    // The music plays only where a MIDI player exists; the check mark records the choice.
-    spbMusic->setToolTip(mnuMusic->isChecked() ? QStringLiteral("Disattiva sottofondo musicale")
-                                               : QStringLiteral("Attiva sottofondo musicale"));
+    // The menu item has already flipped its own check mark (the tool button triggers it).
+    const bool acceso = mnuMusic->isChecked();
+    spbMusic->setToolTip(acceso ? QStringLiteral("Disattiva sottofondo musicale")
+                                : QStringLiteral("Attiva sottofondo musicale"));
+    if (!acceso) {
+        m_musica->Spegni();
+        return;
+    }
+    // A failure is reported here, once; the check mark stays, and the clock tick stays
+    // quiet until the music is switched on again.
+    if (const ErroreMusica errore = m_musica->Accendi())
+        MostraEccezione(EMyException(QString::fromStdString(*errore)));
 }
 
 void TfrmMain::mnuHelpClick()
 {
-    // The help file beside the program, opened by the desktop's own viewer.
-    if (QFileInfo::exists(m_fileHelp))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_fileHelp));
+    ApriHelp();
+}
+
+void TfrmMain::ApriHelp(const QString &argomento)
+{
+    if (!m_frmHelp) {
+        m_frmHelp = new TfrmHelp(m_cartellaHelp, this);
+        // Beside the main window, inside the screen.
+        QRect posto(pos() + QPoint(40, 40), m_frmHelp->frameGeometry().size());
+        if (const QScreen *schermo = screen()) {
+            const QRect area = schermo->availableGeometry();
+            posto.moveRight(std::min(posto.right(), area.right()));
+            posto.moveBottom(std::min(posto.bottom(), area.bottom()));
+            posto.moveLeft(std::max(posto.left(), area.left()));
+            posto.moveTop(std::max(posto.top(), area.top()));
+        }
+        m_frmHelp->move(posto.topLeft());
+    }
+    // Opened from a modal window (the preferences, the differentiated codes), the help must
+    // take input too: it becomes modal above it until closed.
+    const Qt::WindowModality modalita =
+        QApplication::activeModalWidget() && QApplication::activeModalWidget() != m_frmHelp
+            ? Qt::ApplicationModal
+            : Qt::NonModal;
+    if (m_frmHelp->windowModality() != modalita) {
+        m_frmHelp->hide();
+        m_frmHelp->setWindowModality(modalita);
+    }
+    const QString errore =
+        argomento.isEmpty() ? m_frmHelp->ApriIndice() : m_frmHelp->ApriArgomento(argomento);
+    if (!errore.isEmpty())
+        MostraEccezione(EMyException(errore));
 }
 
 void TfrmMain::mnuWebSiteClick()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(IndirizzoSito)));
+    ApriCollegamento(IndirizzoCollegamento(Collegamento::Sito, m_versione));
 }
 
 void TfrmMain::mnuMailBoxClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:%1?subject=Velmora %2 About...")
-                                       .arg(QLatin1String(IndirizzoPosta), m_versione)));
+    ApriCollegamento(IndirizzoCollegamento(Collegamento::Messaggio, m_versione));
 }
 
 void TfrmMain::mnuMailingListIscrClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:%1?subject=Velmora %2 - SUBSCRIBE")
-                                       .arg(QLatin1String(IndirizzoPosta), m_versione)));
+    ApriCollegamento(IndirizzoCollegamento(Collegamento::Iscrizione, m_versione));
 }
 
 void TfrmMain::mnuMailingListCancClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:%1?subject=Velmora %2 - UNSUBSCRIBE")
-                                       .arg(QLatin1String(IndirizzoPosta), m_versione)));
+    ApriCollegamento(IndirizzoCollegamento(Collegamento::Cancellazione, m_versione));
 }
 
 void TfrmMain::mnuAboutClick()
 {
-    // TODO: the about window opens here once it is in the program.
+    m_frmAbout->Mostra(this);
 }
 
-void TfrmMain::mnuBannersClick() {}
+void TfrmMain::mnuBannersClick()
+{
+    const bool mostra = LeggiImpostazione(Impostazione::ShowBanners) == QLatin1String("0");
+    ScriviImpostazione(Impostazione::ShowBanners,
+                       mostra ? QStringLiteral("1") : QStringLiteral("0"));
+    mnuBanners->setChecked(mostra);
+    if (mostra) {
+        m_banner.Costruisci(m_cartellaBanner);
+        pnlBanners->show();
+        pnlPulsanti->show();
+        MostraFrameBanner();
+    } else {
+        pnlBanners->hide();
+        pnlPulsanti->hide();
+    }
+}
 
 // --- Banners and clock ---
 
@@ -613,7 +655,7 @@ double TfrmMain::OraDelGiorno() const
 void TfrmMain::imgBannersClick()
 {
     if (m_banner.Conteggio() > 0 && !m_banner.Corrente().link.isEmpty())
-        QDesktopServices::openUrl(QUrl(m_banner.Corrente().link));
+        ApriCollegamento(m_banner.Corrente().link);
 }
 
 void TfrmMain::spbPrevClick()
@@ -639,4 +681,8 @@ void TfrmMain::OnTimerNow()
                    ClipboardHaTesto());
     pnlNow->setText(QStringLiteral(" ") +
                     Adesso().toString(QStringLiteral("dd/MM/yyyy - hh:mm  ")));
+    if (m_frmAbout->isVisible())
+        m_frmAbout->Scorri();
+    if (mnuMusic->isChecked())
+        m_musica->Mantieni();
 }

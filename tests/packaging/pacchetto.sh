@@ -13,7 +13,7 @@ deb=$(ls "$tmp"/pacchetto/velmora_*.deb)
 
 fallito=0
 dipendenze=$(dpkg-deb -f "$deb" Depends)
-for libreria in libqt6widgets6 libqt6printsupport6 libqt6gui6 libqt6core6 libgif7 libcups2 libstdc++6; do
+for libreria in libqt6widgets6 libqt6printsupport6 libqt6gui6 libqt6core6 libgif7 libcups2 libfluidsynth3 libstdc++6; do
     grep -q "$libreria" <<<"$dipendenze" || { echo "Depends lacks $libreria: $dipendenze"; fallito=1; }
 done
 [ "$(dpkg-deb -f "$deb" Package)" = velmora ] || fallito=1
