@@ -17,7 +17,7 @@ fallito=0
 manca() { echo "missing: $1"; fallito=1; }
 for f in bin/velmora bin/velmora-cli \
          share/velmora/data/WxDllclt0.xde share/velmora/data/WxDllclt1.xde \
-         share/velmora/data/WxDllslap.xde \
+         share/velmora/data/WxDllslap.xde share/velmora/data/Dezeriredudi.mid \
          share/velmora/Banners/tfuvelmora120x90.gif \
          share/velmora/fonts/LiberationSans-Bold.ttf share/velmora/fonts/LICENSE-LiberationSans.txt \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
@@ -27,6 +27,8 @@ done
 for f in bin/velmora bin/velmora-cli; do
     [ -x "$radice/$f" ] || manca "$f (executable)"
 done
+# The help pages come whole, as the build has them beside the executables.
+diff -r "$build/bin/help" "$radice/share/velmora/help" >/dev/null || manca "share/velmora/help"
 # Each icon is as large as the folder it sits in says (PNG width and height at bytes 16-23).
 for lato in 16 24 32 48 64 128 256; do
     icona=$radice/share/icons/hicolor/${lato}x${lato}/apps/$id.png
