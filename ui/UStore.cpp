@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
@@ -37,6 +40,33 @@ const QString HintLista = QStringLiteral("Usa la combinazione di tasti\nShift + 
                                          "desiderato.");
 
 constexpr int LarghezzeColonne[] = {200, 120, 35, 130, 35, 80};
+
+// The list's small type: Arial 8, made smaller where the screen draws it so large that a
+// code of wide letters would no longer fit its column and would show cut short.
+QFont CarattereLista(const QWidget *lista)
+{
+    QFont carattere(QStringLiteral("Arial"), 8);
+    const int margini =
+        2 * (lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 1);
+    const QString codiceLargo = QStringLiteral("MMMMMM00M00M000M");
+    for (int pixel = QFontInfo(carattere).pixelSize();
+         pixel > 6 &&
+         QFontMetrics(carattere).horizontalAdvance(codiceLargo) + margini > LarghezzeColonne[1];) {
+        carattere.setPixelSize(--pixel);
+    }
+    return carattere;
+}
+
+// A key that types a character into the list: a letter, a digit, a sign, the blank, Enter or
+// Backspace, alone or with Shift. Escape and Tab belong to the window.
+bool TastoCarattere(const QKeyEvent *tasto)
+{
+    const QString testo = tasto->text();
+    if (testo.size() != 1 || tasto->key() == Qt::Key_Escape || tasto->key() == Qt::Key_Tab ||
+        tasto->key() == Qt::Key_Backtab || tasto->key() == Qt::Key_Delete)
+        return false;
+    return !(tasto->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 QPushButton *Pulsante(QWidget *genitore, const char *nome, const QString &testo, const QRect &r)
 {
@@ -70,8 +100,7 @@ TfrmStore::TfrmStore(TfrmMain *frmMain, const QString &fileArchivio)
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
-    // The small list type the columns were measured for: a whole code fits its column.
-    ListView1->setFont(QFont(QStringLiteral("Arial"), 8));
+    ListView1->setFont(CarattereLista(ListView1));
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -388,9 +417,7 @@ bool TfrmStore::eventFilter(QObject *oggetto, QEvent *event)
                 btnEliminaClick();
             return true;
         }
-        const QString testo = tasto->text();
-        if (testo.size() == 1 && testo[0].isPrint() &&
-            !(tasto->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (TastoCarattere(tasto)) {
             // The person selected now is recalled; the list's type-ahead then moves on to the
             // first caption that begins with the letters typed.
             Richiama(true);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -174,6 +175,62 @@ private slots:
             QCOMPARE(riga.siblingAtColumn(3).data().toString(), QStringLiteral("ROMA"));
             QCOMPARE(riga.siblingAtColumn(4).data().toString(), QStringLiteral("RM"));
             QCOMPARE(riga.siblingAtColumn(5).data().toString(), QStringLiteral("01/01/1980"));
+        });
+        QVERIFY(registro.messaggi.isEmpty());
+    }
+
+    void codiceInteroNellaSuaColonna()
+    {
+        // A code of wide letters is shown whole in its 120-pixel column, never cut short.
+        const PersonaArchivio larghi{"MOMMO", "WANDA", "MMMWND66M66M666M", "F",
+                                     "ROMA",  "RM",    "26/08/1966"};
+        Prepara({Rossi, larghi});
+        Apri([](TfrmStore &s) {
+            const int margini = 2 * (s.ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                       nullptr, s.ListView1) +
+                                     1);
+            const QFontMetrics metrica(s.ListView1->font());
+            for (int r = 0; r < s.Modello()->rowCount(); ++r) {
+                const QModelIndex codice = s.Modello()->index(r, 1);
+                const QString testo = codice.data().toString();
+                QCOMPARE(metrica.elidedText(testo, Qt::ElideRight,
+                                            s.ListView1->visualRect(codice).width() - margini),
+                         testo);
+            }
+        });
+    }
+
+    void tastiCheRichiamano()
+    {
+        Prepara({Rossi, Bianchi});
+        const struct
+        {
+            const char *nome;
+            Qt::Key tasto;
+            Qt::KeyboardModifiers modificatori;
+            bool richiama;
+        } casi[] = {
+            {"Shift and a letter", Qt::Key_R, Qt::ShiftModifier, true},
+            {"a letter", Qt::Key_B, Qt::NoModifier, true},
+            {"a digit", Qt::Key_5, Qt::NoModifier, true},
+            {"an apostrophe", Qt::Key_Apostrophe, Qt::NoModifier, true},
+            {"the blank", Qt::Key_Space, Qt::NoModifier, true},
+            {"Enter", Qt::Key_Return, Qt::NoModifier, true},
+            {"Backspace", Qt::Key_Backspace, Qt::NoModifier, true},
+            {"an arrow", Qt::Key_Down, Qt::NoModifier, false},
+            {"a function key", Qt::Key_F5, Qt::NoModifier, false},
+            {"Ctrl and a letter", Qt::Key_C, Qt::ControlModifier, false},
+            {"Delete with Shift", Qt::Key_Delete, Qt::ShiftModifier, false},
+        };
+        RegistroMessaggi registro;
+        Apri([&](TfrmStore &s) {
+            for (const auto &caso : casi) {
+                m_w->ImpostaRichiamato(false);
+                s.ListView1->setFocus();
+                QTest::keyClick(s.ListView1, caso.tasto, caso.modificatori);
+                QVERIFY2(m_w->Richiamato() == caso.richiama, caso.nome);
+                QVERIFY2(s.isVisible(), caso.nome);
+            }
         });
         QVERIFY(registro.messaggi.isEmpty());
     }
