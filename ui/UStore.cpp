@@ -1,5 +1,7 @@
 #include "UStore.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 
@@ -56,6 +59,23 @@ QFont CarattereLista(const QWidget *lista)
     }
     return carattere;
 }
+
+// The list's rows: tall enough for the accents over capitals (ÒDDONE, ÈRCOLI), which stand
+// above the type's ascent and would otherwise be cut off by the row's top edge.
+class RigaArchivio : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &opzioni, const QModelIndex &indice) const override
+    {
+        QSize misura = QStyledItemDelegate::sizeHint(opzioni, indice);
+        const QFontMetrics metrica(opzioni.font);
+        const int sopra =
+            std::max(0, -(metrica.ascent() + metrica.boundingRect(QStringLiteral("ÒÈÀÙÌ")).top()));
+        misura.rheight() += 2 * sopra + 2;
+        return misura;
+    }
+};
 
 // A key that types a character into the list: a letter, a digit, a sign, the blank, Enter or
 // Backspace, alone or with Shift. Escape and Tab belong to the window.
@@ -101,6 +121,7 @@ TfrmStore::TfrmStore(TfrmMain *frmMain, const QString &fileArchivio)
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
     ListView1->setFont(CarattereLista(ListView1));
+    ListView1->setItemDelegate(new RigaArchivio(ListView1));
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -200,6 +200,33 @@ private slots:
         });
     }
 
+    void accentiDelleMaiuscoleInteri()
+    {
+        // The accent over a capital (ÒDDONE, ÈRCOLI) is drawn inside its row, not cut off by
+        // the row's top edge.
+        const PersonaArchivio accentato{"\xD2"
+                                        "DDONE",
+                                        "\xC8"
+                                        "RCOLE",
+                                        "DDNRCL66C03D969N",
+                                        "M",
+                                        "GENOVA",
+                                        "GE",
+                                        "03/03/1966"};
+        Prepara({accentato, Rossi});
+        Apri([](TfrmStore &s) {
+            const QFontMetrics metrica(s.ListView1->font());
+            const QRect tinta = metrica.boundingRect(QStringLiteral("ÒÈÀÙÌ"));
+            for (int r = 0; r < s.Modello()->rowCount(); ++r) {
+                const int altezza = s.ListView1->visualRect(s.Modello()->index(r, 0)).height();
+                // The text line is centred in its row; the accents stand above its baseline.
+                const int rigaSopra = (altezza - metrica.height()) / 2;
+                QVERIFY2(rigaSopra + metrica.ascent() + tinta.top() >= 0,
+                         qPrintable(QStringLiteral("row %1 of height %2").arg(r).arg(altezza)));
+            }
+        });
+    }
+
     void tastiCheRichiamano()
     {
         Prepara({Rossi, Bianchi});
