@@ -200,6 +200,14 @@ TfrmStore::TfrmStore(TfrmMain *frmMain, const QString &fileArchivio)
     connect(btnDati, &QPushButton::clicked, this, &TfrmStore::btnDatiClick);
     connect(btnElimina, &QPushButton::clicked, this, &TfrmStore::btnEliminaClick);
     connect(btnChiudiArchivio, &QPushButton::clicked, this, &TfrmStore::btnChiudiArchivioClick);
+    // The current item is the whole person: wherever its row was clicked, the type-ahead looks
+    // for the letters typed in the captions.
+    connect(ListView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &corrente) {
+                if (corrente.isValid() && corrente.column() != 0)
+                    ListView1->selectionModel()->setCurrentIndex(corrente.siblingAtColumn(0),
+                                                                 QItemSelectionModel::NoUpdate);
+            });
     connect(ListView1, &QTreeView::clicked, this, &TfrmStore::ListView1Click);
     connect(ListView1, &QTreeView::doubleClicked, this, &TfrmStore::ListView1DblClick);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,

@@ -473,6 +473,24 @@ private slots:
         QVERIFY(!m_w->Richiamato());
     }
 
+    void ricercaPerInizialiSempreSulNominativo()
+    {
+        // Wherever in the row the person was clicked, the letters typed look for the caption.
+        Prepara({Rossi, Bianchi, Verdi});
+        Apri([](TfrmStore &s) {
+            // The columns in sight without scrolling.
+            for (int colonna : {0, 1, 2, 3}) {
+                const QRect cella = s.ListView1->visualRect(s.Modello()->index(0, colonna));
+                QTest::mouseClick(s.ListView1->viewport(), Qt::LeftButton, {}, cella.center());
+                QCOMPARE(RigaSelezionata(s), 0);
+                QTest::keyClick(s.ListView1, Qt::Key_V, Qt::ShiftModifier);
+                QVERIFY2(RigaSelezionata(s) == 2, qPrintable(QString::number(colonna)));
+                // Past the type-ahead's pause, the next letters start a new search.
+                QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            }
+        });
+    }
+
     void eliminaConDomandaESelezionaLUltimo()
     {
         Prepara({Rossi, Bianchi, Verdi});
