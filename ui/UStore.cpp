@@ -340,7 +340,8 @@ void TfrmStore::Richiama(bool tesserino)
         const VoceArchivio &v = m_modello->Voce(riga);
         TfrmMain::DatiRichiamo dati;
         dati.codice = DaWin(v.Codice());
-        dati.didascalia = DaWin(v.Didascalia());
+        dati.cognome = DaWin(v.Cognome());
+        dati.nome = DaWin(v.Nome());
         dati.sesso = DaWin(v.Sesso());
         dati.luogo = DaWin(v.Luogo());
         dati.provincia = DaWin(v.Provincia());

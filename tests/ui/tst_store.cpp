@@ -422,6 +422,37 @@ private slots:
         QCOMPARE(m_w->Store()->IndiceRicordato(), 1);
     }
 
+    void richiamoDiNomiConDueSpaziInterni()
+    {
+        // Surname and first name come back as they were stored, also when one holds two
+        // blanks in a row, which the caption cannot tell from its own separator.
+        const struct
+        {
+            const char *nome;
+            PersonaArchivio persona;
+            bool tesserino;
+        } casi[] = {
+            {"surname, with card",
+             {"DE  LUCA", "MARIO", "DLCMRA80A01H501Z", "M", "ROMA", "RM", "01/01/1980"},
+             true},
+            {"first name, as data",
+             {"ROSSI", "GIAN  MARIA", "RSSGMR80A01H501X", "M", "ROMA", "RM", "01/01/1980"},
+             false},
+        };
+        for (const auto &caso : casi) {
+            Prepara({caso.persona});
+            m_w->mnuCalcolaCFClick();
+            const bool tesserino = caso.tesserino;
+            Apri([tesserino](TfrmStore &s) { (tesserino ? s.btnTesserino : s.btnDati)->click(); });
+            QVERIFY2(Controllo<QLineEdit>(m_w.get(), "edtCognome")->text() ==
+                         QString::fromLatin1(caso.persona.cognome),
+                     caso.nome);
+            QVERIFY2(Controllo<QLineEdit>(m_w.get(), "edtNome")->text() ==
+                         QString::fromLatin1(caso.persona.nome),
+                     caso.nome);
+        }
+    }
+
     void richiamoDeiDatiSenzaTesserino()
     {
         Prepara({Rossi, Bianchi});
