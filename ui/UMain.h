@@ -180,7 +180,10 @@ public:
     struct DatiRichiamo
     {
         QString codice;
-        QString didascalia; // surname, two blanks, first name
+        // Taken from the stored fields rather than split from the caption at its first two
+        // blanks, so that a name holding two blanks in a row comes back whole.
+        QString cognome;
+        QString nome;
         QString sesso;
         QString luogo;
         QString provincia;
