@@ -28,6 +28,7 @@
 #include "Colori.h"
 #include "Eccezioni.h"
 #include "Impostazioni.h"
+#include "Installazione.h"
 #include "Melodia.h"
 #include "RecordArchivio.h"
 #include "Sottofondo.h"
@@ -379,6 +380,8 @@ void TfrmMain::CreaMenu()
     menuCF->addSeparator();
     mnuStampaCF = voce(menuCF, "mnuStampaCF", QStringLiteral("&Stampa"));
     mnuImpostaStampante = voce(menuCF, "mnuImpostaStampante", QStringLiteral("Imposta Stam&pante"));
+    mnuEsportaPDF = voce(menuCF, "mnuEsportaPDF", QStringLiteral("Esporta &PDF..."));
+    mnuSalvaImmagine = voce(menuCF, "mnuSalvaImmagine", QStringLiteral("Salva &immagine..."));
     menuCF->addSeparator();
     mnuEsci = voce(menuCF, "mnuEsci", QStringLiteral("&Esci"));
 
@@ -504,6 +507,8 @@ void TfrmMain::Collega()
     connect(mnuAnnoEmissione, &QAction::triggered, this, &TfrmMain::mnuAnnoEmissioneClick);
     connect(mnuStampaCF, &QAction::triggered, this, &TfrmMain::mnuStampaCFClick);
     connect(mnuImpostaStampante, &QAction::triggered, this, &TfrmMain::mnuImpostaStampanteClick);
+    connect(mnuEsportaPDF, &QAction::triggered, this, &TfrmMain::mnuEsportaPDFClick);
+    connect(mnuSalvaImmagine, &QAction::triggered, this, &TfrmMain::mnuSalvaImmagineClick);
     connect(mnuEsci, &QAction::triggered, this, &TfrmMain::mnuEsciClick);
     connect(mnuVedi, &QAction::triggered, this, &TfrmMain::mnuVediClick);
     connect(mnuSalva, &QAction::triggered, this, &TfrmMain::mnuSalvaClick);
@@ -597,13 +602,19 @@ void TfrmMain::FormCreate()
     // Dates are day/month/year with "/" everywhere.
     ScriviCampoData(QStringLiteral("  /  /    "));
 
-    // Directories beside the program.
-    m_cartellaProgramma = m_ambiente.cartellaProgramma.isEmpty()
-                              ? QCoreApplication::applicationDirPath()
-                              : m_ambiente.cartellaProgramma;
+    // The program's own files: beside the executable in a build folder, in the share folder
+    // once installed.
+    m_cartellaProgramma =
+        m_ambiente.cartellaProgramma.isEmpty()
+            ? QFile::decodeName(
+                  CartellaRisorse(
+                      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
+                      .c_str())
+            : m_ambiente.cartellaProgramma;
     m_cartellaDati =
         m_ambiente.cartellaDati.isEmpty()
-            ? QString::fromStdString(TrovaFile(m_cartellaProgramma.toStdString(), "data"))
+            ? QFile::decodeName(
+                  TrovaFile(QFile::encodeName(m_cartellaProgramma).toStdString(), "data").c_str())
             : m_ambiente.cartellaDati;
     m_cartellaBanner = m_ambiente.cartellaBanner.isEmpty()
                            ? QDir(m_cartellaProgramma).filePath(QStringLiteral("Banners"))

@@ -37,6 +37,7 @@
 
 class QAction;
 class QFrame;
+class QIODevice;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -51,6 +52,7 @@ class TfrmDettagli;
 class TfrmHelp;
 class TfrmOmocodia;
 class TfrmPreferenze;
+class QPainter;
 class TfrmStore;
 class Sottofondo;
 struct RisultatoAnalisi;
@@ -61,10 +63,10 @@ inline const QString TitoloApplicazione = QStringLiteral("Velmora 5.00");
 
 // What the main window takes from outside: where the program and its data live, the settings
 // store and the clock. Tests hand in a temporary data directory, a temporary store and a
-// fixed clock; the program hands in the directory beside the executable.
+// fixed clock; the program leaves them empty.
 struct AmbienteMain
 {
-    QString cartellaProgramma;                 // directory of the program file
+    QString cartellaProgramma;                 // empty: the program's files (CartellaRisorse)
     QString cartellaDati;                      // empty: cartellaProgramma + "/data"
     QString cartellaBanner;                    // empty: cartellaProgramma + "/Banners"
     QString fileImpostazioni;                  // empty: the program's own settings store
@@ -117,6 +119,10 @@ public:
     void mnuAnnoEmissioneClick();
     void mnuStampaCFClick();
     void mnuImpostaStampanteClick();
+    // The card as a file, for a user without a printer: a PDF page laid out as a 100 % print,
+    // or the picture itself as PNG, each written whole or not at all.
+    void mnuEsportaPDFClick();
+    void mnuSalvaImmagineClick();
     void mnuEsciClick();
     void mnuVediClick();
     void mnuSalvaClick();
@@ -174,7 +180,10 @@ public:
     struct DatiRichiamo
     {
         QString codice;
-        QString didascalia; // surname, two blanks, first name
+        // Taken from the stored fields rather than split from the caption at its first two
+        // blanks, so that a name holding two blanks in a row comes back whole.
+        QString cognome;
+        QString nome;
         QString sesso;
         QString luogo;
         QString provincia;
@@ -276,6 +285,12 @@ private:
     void RipristinaStatoLavoro();
     bool StampantePresente() const;
     QPrinter &Stampante();
+    // Draws the card at the top left of the painter's page as a print at `percentuale` does.
+    void DisegnaSuPagina(QPainter &pittore, int percentuale) const;
+    // An export: asks for the file through the save dialog, then writes it whole through
+    // `scrivi`, which returns why it failed (empty when done); a failure is shown to the user.
+    void Esporta(const QString &titolo, const QString &filtro, const QString &suffisso,
+                 const std::function<QString(QIODevice &)> &scrivi);
 
     AmbienteMain m_ambiente;
     QString m_cartellaProgramma;
@@ -407,6 +422,8 @@ private:
     QAction *mnuAnnoEmissione = nullptr;
     QAction *mnuStampaCF = nullptr;
     QAction *mnuImpostaStampante = nullptr;
+    QAction *mnuEsportaPDF = nullptr;
+    QAction *mnuSalvaImmagine = nullptr;
     QAction *mnuEsci = nullptr;
     QAction *mnuArchivio = nullptr;
     QAction *mnuVedi = nullptr;

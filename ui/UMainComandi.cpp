@@ -5,16 +5,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +30,8 @@
 #include "Colori.h"
 #include "Eccezioni.h"
 #include "PartitaIVA.h"
+#include "SceltaFile.h"
+#include "SistemaDiStampa.h"
 #include "Sottofondo.h"
 #include "TestoWin.h"
 #include "UAbout.h"
@@ -384,16 +391,24 @@ void TfrmMain::mnuStampaCFClick()
     pnlJobState->setText(pnlJobState->text() + QStringLiteral(" in corso...."));
     QPrinter &stampante = Stampante();
     stampante.setDocName(QStringLiteral("Velmora Codice Fiscale"));
+    // A failed job is reported and leaves the status panel " in corso....".
     QPainter pittore;
-    if (!pittore.begin(&stampante))
-        throw std::runtime_error("La stampante non ha accettato il lavoro di stampa.");
-    pittore.setPen(Qt::SolidLine);
-    pittore.setBrush(Qt::SolidPattern);
-    pittore.drawImage(
-        RettangoloStampa(stampante.logicalDpiX(), stampante.logicalDpiY(), percentuale),
-        m_tesserino);
-    if (!pittore.end())
-        throw std::runtime_error("Il lavoro di stampa non è stato completato.");
+    if (!pittore.begin(&stampante)) {
+        MostraEccezione(std::runtime_error("La stampante non ha accettato il lavoro di stampa."));
+        return;
+    }
+    DisegnaSuPagina(pittore, percentuale);
+    if (!pittore.end()) {
+        MostraEccezione(std::runtime_error("Il lavoro di stampa non è stato completato."));
+        return;
+    }
+    if (const QString rifiuto = RifiutoDelSistemaDiStampa(stampante); !rifiuto.isEmpty()) {
+        MostraEccezione(std::runtime_error(
+            QStringLiteral("La stampante non ha accettato il lavoro di stampa: %1")
+                .arg(rifiuto)
+                .toStdString()));
+        return;
+    }
     RipristinaStatoLavoro();
 }
 
@@ -405,7 +420,85 @@ void TfrmMain::mnuImpostaStampanteClick()
     }
     QPrintDialog scelta(&Stampante(), this);
     scelta.setWindowTitle(QStringLiteral("Imposta Stampante"));
+    // The dialog only chooses and sets up the printer: its confirming button does not print.
+    if (auto *pulsanti = scelta.findChild<QDialogButtonBox *>())
+        if (QPushButton *conferma = pulsanti->button(QDialogButtonBox::Ok))
+            conferma->setText(QStringLiteral("OK"));
     scelta.exec();
+}
+
+void TfrmMain::DisegnaSuPagina(QPainter &pittore, int percentuale) const
+{
+    const QPaintDevice *pagina = pittore.device();
+    pittore.setPen(Qt::SolidLine);
+    pittore.setBrush(Qt::SolidPattern);
+    pittore.drawImage(RettangoloStampa(pagina->logicalDpiX(), pagina->logicalDpiY(), percentuale),
+                      m_tesserino);
+}
+
+void TfrmMain::Esporta(const QString &titolo, const QString &filtro, const QString &suffisso,
+                       const std::function<QString(QIODevice &)> &scrivi)
+{
+    // Proposed: the code as the file name, in the user's documents (or home, when there is
+    // no documents folder).
+    QString nome = lblCodFisc->text().remove(QLatin1Char(' '));
+    if (nome.isEmpty())
+        nome = QStringLiteral("Tesserino");
+    QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (cartella.isEmpty() || !QDir(cartella).exists())
+        cartella = QDir::homePath();
+    const QString file = ChiediFileDaSalvare(
+        this,
+        {titolo, QDir(cartella).filePath(nome + QLatin1Char('.') + suffisso), filtro, suffisso});
+    if (file.isEmpty())
+        return;
+
+    // Written beside the target and renamed over it once complete: an existing file is either
+    // replaced whole or left as it was.
+    QSaveFile uscita(file);
+    QString motivo;
+    if (!uscita.open(QIODevice::WriteOnly)) {
+        motivo = uscita.errorString();
+    } else if (motivo = scrivi(uscita); !motivo.isEmpty()) {
+        uscita.cancelWriting();
+    } else if (!uscita.commit()) {
+        motivo = uscita.errorString();
+    }
+    // A folder that is missing or not writable is the user's to mend, not a fault to report.
+    if (!motivo.isEmpty())
+        MostraMessageBox(this, QMessageBox::Warning, titolo,
+                         QStringLiteral("Impossibile scrivere il file %1:\n%2").arg(file, motivo));
+}
+
+void TfrmMain::mnuEsportaPDFClick()
+{
+    Esporta(QStringLiteral("Velmora - Esporta PDF"), QStringLiteral("Documenti PDF (*.pdf)"),
+            QStringLiteral("pdf"), [this](QIODevice &uscita) {
+                // The page, its margins and the resolution of the printer the print command
+                // would use, so that the file matches a print at 100 %.
+                QPrinter &stampante = Stampante();
+                QPdfWriter pdf(&uscita);
+                pdf.setTitle(QStringLiteral("Velmora Codice Fiscale"));
+                pdf.setCreator(TitoloApplicazione);
+                pdf.setPageLayout(stampante.pageLayout());
+                pdf.setResolution(stampante.resolution());
+                QPainter pittore;
+                if (!pittore.begin(&pdf))
+                    return QStringLiteral("il documento PDF non è stato composto");
+                DisegnaSuPagina(pittore, 100);
+                return pittore.end() ? QString()
+                                     : QStringLiteral("il documento PDF non è stato composto");
+            });
+}
+
+void TfrmMain::mnuSalvaImmagineClick()
+{
+    Esporta(QStringLiteral("Velmora - Salva immagine"), QStringLiteral("Immagini PNG (*.png)"),
+            QStringLiteral("png"), [this](QIODevice &uscita) {
+                return m_tesserino.save(&uscita, "PNG")
+                           ? QString()
+                           : QStringLiteral("l'immagine non è stata scritta");
+            });
 }
 
 bool TfrmMain::StampantePresente() const

@@ -39,33 +39,12 @@ QString CodiceDifferenziato()
     return QString::fromStdString(corpo + CarattereDiControllo(corpo));
 }
 
-// Computes the code of ROSSI MARIO, born in ROMA on 01/01/1980, from the typed fields.
-void CalcolaRossi(TfrmMain &w)
-{
-    DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
-    Controllo<QPushButton>(&w, "btnCalcola")->click();
-}
-
 // Starts a check from the menu, types `codice` and presses Controlla.
 void ControllaDalMenu(TfrmMain &w, const QString &codice)
 {
     Controllo<QAction>(&w, "mnuControllaCF")->trigger();
     QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), codice);
     Controllo<QPushButton>(&w, "btnControlla")->click();
-}
-
-// An answer to every input box: `ok` and `valore` as if typed and confirmed; what the box
-// was asked goes to `chiesto` when given.
-RispostaInpBox RispostaFissa(bool ok, const QString &valore, DatiInpBox *chiesto = nullptr)
-{
-    return [=](const DatiInpBox &dati) {
-        if (chiesto)
-            *chiesto = dati;
-        DatiInpBox risposta = dati;
-        risposta.ok = ok;
-        risposta.valore = valore;
-        return risposta;
-    };
 }
 
 } // namespace
