@@ -221,6 +221,11 @@ void TfrmAbout::ImpostaPeriodoTimer(std::function<int()> leggi, std::function<vo
     m_impostaPeriodo = std::move(imposta);
 }
 
+void TfrmAbout::ImpostaCaricaImpostazioni(std::function<void()> carica)
+{
+    m_caricaImpostazioni = std::move(carica);
+}
+
 void TfrmAbout::ChiediPeriodo(int millisecondi)
 {
     if (m_impostaPeriodo)
@@ -245,6 +250,8 @@ void TfrmAbout::showEvent(QShowEvent *event)
 
 void TfrmAbout::FormActivate()
 {
+    if (m_caricaImpostazioni)
+        m_caricaImpostazioni();
     // Both copies start below the panel: the first enters at once, the second far below,
     // until the first one's bottom edge sends it to the entry row.
     ScriviCentrato(mem2About, mem1About->toPlainText());

@@ -55,6 +55,10 @@ public:
     // them the window changes no period.
     void ImpostaPeriodoTimer(std::function<int()> leggi, std::function<void(int)> imposta);
 
+    // What the window runs first at every activation: the main window's settings load, so
+    // that the settings in memory follow the store again. Without it nothing is reloaded.
+    void ImpostaCaricaImpostazioni(std::function<void()> carica);
+
     // The about command: remembers the timer period and asks for the short one, turns the
     // scrolling on, places the window with its top at `principale`'s top and its left 59
     // pixels right of `principale`'s left, and shows it modally. The period is put back when
@@ -106,6 +110,7 @@ private:
     int m_periodoSalvato = 0;
     std::function<int()> m_leggiPeriodo;
     std::function<void(int)> m_impostaPeriodo;
+    std::function<void()> m_caricaImpostazioni;
     QList<QLabel *> m_etichetteLink; // the four link labels
     QList<QObject *> m_link;         // the six link controls
 };

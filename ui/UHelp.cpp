@@ -1,5 +1,7 @@
 #include "UHelp.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,16 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+QPoint PostoNellArea(QPoint voluto, QSize ingombro, const QRect &area)
+{
+    QRect posto(voluto, ingombro);
+    posto.moveRight(std::min(posto.right(), area.right()));
+    posto.moveBottom(std::min(posto.bottom(), area.bottom()));
+    posto.moveLeft(std::max(posto.left(), area.left()));
+    posto.moveTop(std::max(posto.top(), area.top()));
+    return posto.topLeft();
+}
 
 QString PaginaArgomento(const QString &argomento)
 {

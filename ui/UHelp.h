@@ -8,6 +8,9 @@
 // letters with ".html". The contents page is "indice.html"; its links, in order, make the
 // contents list.
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +27,11 @@ inline constexpr const char *PaginaIndice = "indice.html";
 // The page file of a topic name, or an empty text when the name is not a topic name (only
 // letters, digits and "_" are).
 QString PaginaArgomento(const QString &argomento);
+
+// Where a window whose outer size (title bar and borders included) is `ingombro` goes so that
+// it lies inside `area`: at `voluto` when it fits, otherwise moved left and up just enough,
+// and never above or left of the area.
+QPoint PostoNellArea(QPoint voluto, QSize ingombro, const QRect &area);
 
 class TfrmHelp : public QWidget
 {

@@ -130,8 +130,8 @@ void TfrmMain::CreaControlli()
     imgVelmora->installEventFilter(this);
     // Beside it, right of the date of birth, the product's name and site in white on teal;
     // a larger logo stays hidden and disabled.
-    QFont piccolo(QStringLiteral("Liberation Sans"));
-    piccolo.setPixelSize(8);
+    // Their text is in the card's small font, the one of the user text.
+    const QFont piccolo = FontTestoUtente(MetricheTestoUtentePer(m_classe));
     auto etichettaSito = [this, &piccolo](const char *nome, const QString &testo, QRect posto) {
         auto *etichetta = new QLabel(testo, m_client);
         etichetta->setObjectName(QLatin1String(nome));
@@ -266,8 +266,13 @@ void TfrmMain::CreaControlli()
 
     // Right-hand column.
     pnlBanners = NuovoPannello(m_client, "pnlBanners", {366, 38, 120, 90});
+    // White until a frame gives the panel its own colour (a style sheet would hide that).
     pnlBanners->setAutoFillBackground(true);
-    pnlBanners->setStyleSheet(QStringLiteral("QFrame#pnlBanners { background: white; }"));
+    {
+        QPalette bianco = pnlBanners->palette();
+        bianco.setColor(QPalette::Window, Qt::white);
+        pnlBanners->setPalette(bianco);
+    }
     lblCaricamentoBanner = new QLabel(QStringLiteral("...Loading images"), pnlBanners);
     lblCaricamentoBanner->setObjectName(QStringLiteral("lblCaricamentoBanner"));
     lblCaricamentoBanner->setAlignment(Qt::AlignCenter);
@@ -648,6 +653,8 @@ void TfrmMain::FormCreate()
     m_frmAbout = new TfrmAbout(about, this);
     m_frmAbout->ImpostaPeriodoTimer([this] { return timNow->interval(); },
                                     [this](int periodo) { timNow->setInterval(periodo); });
+    // Every opening of the about window reads the settings store again.
+    m_frmAbout->ImpostaCaricaImpostazioni([this] { CaricaImpostazioni(); });
     m_musica = std::make_unique<Sottofondo>(m_frmAbout->mdpPlayer);
 
     pnlJobState->setText(StatoCalcolo);
@@ -693,7 +700,7 @@ void TfrmMain::CaricaImpostazioni()
 {
     if (!m_ambiente.fileImpostazioni.isEmpty())
         ImpostaFileImpostazioni(m_ambiente.fileImpostazioni);
-    m_impostazioni = ::CaricaImpostazioni();
+    m_impostazioni = ::CaricaImpostazioni(m_impostazioni);
     ApplicaColoreCodice();
     DisegnaTestoUtente(m_tesserino, m_impostazioni.userText,
                        QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,

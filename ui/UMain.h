@@ -256,7 +256,7 @@ private:
     bool AggiungiInformazioniLuogo();
     void InstallaBanner();
     void MostraFrameBanner();
-    double OraDelGiorno() const;
+    double GiornoEOra() const;
     DatiTesserino DatiCampi() const;
 
     // Command groups, each switched as a whole.

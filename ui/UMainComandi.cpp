@@ -550,16 +550,13 @@ void TfrmMain::ApriHelp(const QString &argomento)
 {
     if (!m_frmHelp) {
         m_frmHelp = new TfrmHelp(m_cartellaHelp, this);
-        // Beside the main window, inside the screen.
-        QRect posto(pos() + QPoint(40, 40), m_frmHelp->frameGeometry().size());
-        if (const QScreen *schermo = screen()) {
-            const QRect area = schermo->availableGeometry();
-            posto.moveRight(std::min(posto.right(), area.right()));
-            posto.moveBottom(std::min(posto.bottom(), area.bottom()));
-            posto.moveLeft(std::max(posto.left(), area.left()));
-            posto.moveTop(std::max(posto.top(), area.top()));
-        }
-        m_frmHelp->move(posto.topLeft());
+        // Beside the main window, inside the screen with its title bar and borders, which the
+        // window manager has not drawn yet: they are taken as wide as the main window's.
+        const QSize cornice = frameGeometry().size() - size();
+        QPoint posto = pos() + QPoint(40, 40);
+        if (const QScreen *schermo = screen())
+            posto = PostoNellArea(posto, m_frmHelp->size() + cornice, schermo->availableGeometry());
+        m_frmHelp->move(posto);
     }
     // Opened from a modal window (the preferences, the differentiated codes), the help must
     // take input too: it becomes modal above it until closed.
@@ -644,12 +641,16 @@ void TfrmMain::MostraFrameBanner()
     const int secondi = frame.secondi.toInt(&numero);
     if (!numero)
         return;
-    m_banner.prossimo = OraDelGiorno() + secondi / 86400.0;
+    m_banner.prossimo = GiornoEOra() + secondi / 86400.0;
 }
 
-double TfrmMain::OraDelGiorno() const
+double TfrmMain::GiornoEOra() const
 {
-    return Adesso().time().msecsSinceStartOfDay() / 86'400'000.0;
+    // The time of day alone would start again from 0 at midnight and never reach a frame
+    // due just after it.
+    const QDateTime adesso = Adesso();
+    return static_cast<double>(adesso.date().toJulianDay()) +
+           adesso.time().msecsSinceStartOfDay() / 86'400'000.0;
 }
 
 void TfrmMain::imgBannersClick()
@@ -672,7 +673,7 @@ void TfrmMain::spbNextClick()
 
 void TfrmMain::OnTimerNow()
 {
-    if (m_bannerAttivi && OraDelGiorno() >= m_banner.prossimo) {
+    if (m_bannerAttivi && GiornoEOra() >= m_banner.prossimo) {
         m_banner.AvanzaUnPosto();
         MostraFrameBanner();
     }

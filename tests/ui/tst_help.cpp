@@ -33,6 +33,34 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private slots:
+    void postoDellaGuidaNelloSchermo_data()
+    {
+        QTest::addColumn<QPoint>("voluto");
+        QTest::addColumn<QSize>("ingombro");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("posto");
+        const QRect schermo(0, 0, 1024, 768);
+        QTest::newRow("ci sta") << QPoint(100, 100) << QSize(720, 545) << schermo
+                                << QPoint(100, 100);
+        QTest::newRow("oltre il bordo destro")
+            << QPoint(400, 100) << QSize(720, 545) << schermo << QPoint(304, 100);
+        // The title bar and the borders count: 520 pixels of page plus 26 of frame.
+        QTest::newRow("con la cornice oltre il fondo")
+            << QPoint(308, 251) << QSize(722, 546) << schermo << QPoint(302, 222);
+        QTest::newRow("più grande dello schermo")
+            << QPoint(50, 50) << QSize(1100, 800) << schermo << QPoint(0, 0);
+        QTest::newRow("sotto una barra in alto")
+            << QPoint(10, 10) << QSize(720, 545) << QRect(0, 30, 1024, 738) << QPoint(10, 30);
+    }
+    void postoDellaGuidaNelloSchermo()
+    {
+        QFETCH(QPoint, voluto);
+        QFETCH(QSize, ingombro);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, posto);
+        QCOMPARE(PostoNellArea(voluto, ingombro, area), posto);
+    }
+
     void paginaDellArgomento_data()
     {
         QTest::addColumn<QString>("argomento");

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "Banner.h"
+#include "Colori.h"
 #include "Melodia.h"
 #include "Sottofondo.h"
 #include "UAbout.h"
@@ -259,6 +260,35 @@ private slots:
         QVERIFY(!w->FinestraAbout()->isVisible());
     }
 
+    void ogniAperturaDellInfoRileggeLeImpostazioni()
+    {
+        Ambiente ambiente;
+        auto w = ambiente.Finestra();
+        QCOMPARE(w->Impostazioni().cfColor, QStringLiteral("clBlack"));
+        // Another copy of the program changed the store since the start.
+        ScriviImpostazione(Impostazione::MsgAfterCopy, QStringLiteral("True"));
+        ScriviImpostazione(Impostazione::CFColor, QStringLiteral("clRed"));
+        ScriviImpostazione(Impostazione::UserText, QStringLiteral("SALUTI"));
+        const QImage primaDellInfo = w->Tesserino();
+        QTimer::singleShot(0, [&] { w->FinestraAbout()->btnChiudi->click(); });
+        Controllo<QAction>(w.get(), "mnuAbout")->trigger();
+
+        QVERIFY(w->Impostazioni().MessaggioDopoCopia());
+        QCOMPARE(w->Impostazioni().cfColor, QStringLiteral("clRed"));
+        QCOMPARE(w->Impostazioni().userText, QStringLiteral("SALUTI"));
+        QCOMPARE(Controllo<QWidget>(w.get(), "edmCodiceFiscale")->palette().color(QPalette::Text),
+                 QColor(Qt::red));
+        // The user text is painted at the bottom of the card.
+        QVERIFY(w->Tesserino() != primaDellInfo);
+
+        // A store without the settings key leaves the settings in memory as they are.
+        QVERIFY(QFile::remove(ambiente.ambiente.fileImpostazioni));
+        QTimer::singleShot(0, [&] { w->FinestraAbout()->btnChiudi->click(); });
+        Controllo<QAction>(w.get(), "mnuAbout")->trigger();
+        QCOMPARE(w->Impostazioni().cfColor, QStringLiteral("clRed"));
+        QCOMPARE(w->Impostazioni().userText, QStringLiteral("SALUTI"));
+    }
+
     void iCollegamentiApronoGliIndirizziEsatti()
     {
         Ambiente ambiente;
@@ -305,6 +335,14 @@ private slots:
         QVERIFY(!Controllo<QLabel>(w.get(), "imgVelmoraPlus")->isVisible());
         QVERIFY(!Controllo<QLabel>(w.get(), "imgVelmoraPlus")->isEnabled());
         QVERIFY(Controllo<QLabel>(w.get(), "lblVelmoraWebSite")->isVisible());
+        // White small type on teal, the font of the card's user text.
+        for (const char *nome : {"lblVelmora", "lblVelmoraWebSite"}) {
+            auto *etichetta = Controllo<QLabel>(w.get(), nome);
+            QCOMPARE(etichetta->font().family(),
+                     FontTestoUtente(MetricheTestoUtentePer(ClasseRisoluzioneSchermo())).family());
+            QCOMPARE(etichetta->palette().color(QPalette::WindowText), QColor(Qt::white));
+            QCOMPARE(etichetta->palette().color(QPalette::Window), QColor(0, 128, 128));
+        }
 
         // The banner opens the link of the frame on show.
         indirizzi.aperti.clear();
@@ -362,6 +400,41 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTRY_COMPARE_WITH_TIMEOUT(BannerMostrato(w), QStringLiteral("Velmora Site"), 1000);
         QTRY_VERIFY_WITH_TIMEOUT(BannerMostrato(w) != QStringLiteral("Velmora Site"), 1000);
+        QVERIFY(registro.messaggi.isEmpty());
+    }
+
+    void unBannerDovutoDopoMezzanotteArriva()
+    {
+        Ambiente ambiente;
+        QDateTime adesso(QDate(2026, 3, 14), QTime(23, 59, 50));
+        ambiente.ambiente.orologio = [&adesso] { return adesso; };
+        TfrmMain w(ambiente.ambiente);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // The first tick shows slot 2 for 15 seconds: it is due again at 00:00:05.
+        QTRY_COMPARE_WITH_TIMEOUT(BannerMostrato(w), QStringLiteral("Velmora Archivio"), 1000);
+        adesso = QDateTime(QDate(2026, 3, 15), QTime(0, 0, 1));
+        QTest::qWait(400);
+        QCOMPARE(BannerMostrato(w), QStringLiteral("Velmora Archivio"));
+        adesso = QDateTime(QDate(2026, 3, 15), QTime(0, 0, 6));
+        QTRY_COMPARE_WITH_TIMEOUT(BannerMostrato(w),
+                                  QStringLiteral("...thanks for using Velmora..."), 1000);
+    }
+
+    void senzaImmaginiIlPannelloHaIlColoreDelBanner()
+    {
+        Ambiente ambiente;
+        // Pictures that cannot be read: nothing covers the panel but its caption.
+        QVERIFY(QDir().mkpath(ambiente.ambiente.cartellaBanner));
+        for (const char *nome : {BannerBenvenuto, BannerIdeato, BannerProdotto}) {
+            QFile file(QDir(ambiente.ambiente.cartellaBanner).filePath(QLatin1String(nome)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("non una GIF");
+        }
+        RegistroMessaggi registro;
+        TfrmMain w(ambiente.ambiente);
+        const QImage pannello = Controllo<QWidget>(&w, "pnlBanners")->grab().toImage();
+        QCOMPARE(pannello.pixelColor(60, 5), QColorDaColore(*ColoreDaTesto("clBtnface")));
         QVERIFY(registro.messaggi.isEmpty());
     }
 
