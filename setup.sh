@@ -11,6 +11,14 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
 # The sanitizer run of the tests and the fuzz targets: clang with its sanitizer and libFuzzer
 # runtimes, and the symbolizer for readable reports.
 PACKAGES+=(clang libclang-rt-14-dev llvm-14)
+# Background music: the FluidSynth synthesiser and a small General MIDI sound font.
+PACKAGES+=(libfluidsynth-dev timgm6mb-soundfont)
+# Printing: the print system's client library, which tells whether a job was taken, and a
+# real print system for the tests (their own cupsd with cups-pdf queues).
+PACKAGES+=(libcups2-dev cups printer-driver-cups-pdf poppler-utils)
+# The installed program's desktop entry, AppStream data and manual page are checked by the
+# tests.
+PACKAGES+=(desktop-file-utils appstream groff-base)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

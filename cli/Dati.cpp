@@ -1,20 +1,13 @@
 #include "Dati.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "Installazione.h"
 #include "VerificaDati.h"
-
-namespace fs = std::filesystem;
 
 std::string CartellaDati(const Argomenti &argomenti)
 {
     if (argomenti.cartellaDati)
         return *argomenti.cartellaDati;
-    std::error_code ec;
-    const fs::path eseguibile = fs::read_symlink("/proc/self/exe", ec);
-    const std::string programma = ec ? std::string(".") : eseguibile.parent_path().string();
-    return TrovaFile(programma, "data");
+    return TrovaFile(CartellaRisorse(CartellaEseguibile()), "data");
 }
 
 EsitoFile CaricaComuni(const std::string &cartella, TabelleLocalita &tabelle)

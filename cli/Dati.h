@@ -6,8 +6,9 @@
 
 #include <string>
 
-// The data directory: --data when given, else "data" beside the executable, its name
-// matched without regard to letter case as the program matches it.
+// The data directory: --data when given, else the program's "data" folder (beside the
+// executable, or in the installed share folder), its name matched without regard to letter
+// case as the program matches it.
 std::string CartellaDati(const Argomenti &argomenti);
 
 // The municipality table alone (what computation, check, completion and batch need).

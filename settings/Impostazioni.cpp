@@ -1,5 +1,7 @@
 #include "Impostazioni.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -168,13 +170,34 @@ bool ImpostazioniInMemoria::MessaggioDopoCopia() const
     return msgAfterCopy.toUpper() == QStringLiteral("TRUE");
 }
 
-ImpostazioniInMemoria CaricaImpostazioni()
+ImpostazioniInMemoria CaricaImpostazioni(const ImpostazioniInMemoria &attuali)
 {
-    ImpostazioniInMemoria imp;
-    imp.msgAfterCopy = LeggiImpostazione(Impostazione::MsgAfterCopy);
-    imp.cfColor = LeggiImpostazioneOPredefinita(Impostazione::CFColor);
-    imp.altriDatiColor = LeggiImpostazioneOPredefinita(Impostazione::AltriDatiColor);
-    imp.userText = LeggiImpostazione(Impostazione::UserText);
-    imp.userTextColor = LeggiImpostazioneOPredefinita(Impostazione::UserTextColor);
+    ImpostazioniInMemoria imp = attuali;
+    if (ChiaveImpostazioniPresente()) {
+        imp.msgAfterCopy = LeggiImpostazione(Impostazione::MsgAfterCopy);
+        imp.cfColor = LeggiImpostazione(Impostazione::CFColor);
+        imp.altriDatiColor = LeggiImpostazione(Impostazione::AltriDatiColor);
+        imp.userText = LeggiImpostazione(Impostazione::UserText);
+        imp.userTextColor = LeggiImpostazione(Impostazione::UserTextColor);
+    }
+    for (auto [testo, quale] : {std::pair{&imp.cfColor, Impostazione::CFColor},
+                                std::pair{&imp.altriDatiColor, Impostazione::AltriDatiColor},
+                                std::pair{&imp.userTextColor, Impostazione::UserTextColor}})
+        if (testo->isEmpty())
+            *testo = PredefinitoImpostazione(quale);
     return imp;
+}
+
+bool ChiaveImpostazioniPresente()
+{
+    const PostoImpostazioni posto = PostoAttualeImpostazioni();
+    for (const QString &file : {posto.file, posto.ripiego}) {
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            continue;
+        QSettings store(file, QSettings::IniFormat);
+        store.beginGroup(GruppoImpostazioni);
+        if (!store.childKeys().isEmpty())
+            return true;
+    }
+    return false;
 }

@@ -114,7 +114,11 @@ struct ImpostazioniInMemoria
     bool MessaggioDopoCopia() const;
 };
 
-// The start-up load: reads MsgAfterCopy, CFColor, AltriDatiColor, UserText and
+// The settings load: reads MsgAfterCopy, CFColor, AltriDatiColor, UserText and
 // UserTextColor in this order; an empty colour text becomes its default ("clBlack",
-// "clBlack", "clBlue") in memory only.
-ImpostazioniInMemoria CaricaImpostazioni();
+// "clBlack", "clBlue") in memory only. When the store holds no settings key at all, the
+// texts of `attuali` stay as they are (at start-up they are empty, so the defaults apply).
+ImpostazioniInMemoria CaricaImpostazioni(const ImpostazioniInMemoria &attuali = {});
+
+// True when the store holds the settings key, in its file or in the file read as fallback.
+bool ChiaveImpostazioniPresente();

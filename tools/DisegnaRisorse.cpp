@@ -2,7 +2,8 @@
 // notice and details glyphs, the stamp laid over an invalid card, the hand cursor, the
 // program icon, the splash picture and the banner GIFs.
 //
-//     DisegnaRisorse <folder>      (the project's assets/main folder)
+//     DisegnaRisorse <folder> [<icons>]   (the project's assets/main folder, and the
+//                                          packaging/icons folder for the desktop's icons)
 //
 // Every picture is drawn here with QPainter, so the assets can be drawn again at any time.
 // The banners are written as GIF files by the small encoder below.
@@ -459,11 +460,14 @@ QImage Mano()
     return immagine;
 }
 
-QImage Icona()
+// The program icon, drawn on a grid of 64 and scaled to `lato` pixels.
+QImage Icona(int lato = 64)
 {
-    QImage immagine = Vuota(64, 64);
+    QImage immagine = Vuota(lato, lato);
     QPainter p(&immagine);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(lato / 64.0, lato / 64.0);
     p.setPen(QPen(Verde, 2));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(3, 10, 58, 44), 6, 6);
@@ -555,8 +559,8 @@ int main(int argc, char **argv)
     int numero = static_cast<int>(argomenti.size());
     QGuiApplication app(numero, argomenti.data());
 
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: DisegnaRisorse <cartella assets/main>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "uso: DisegnaRisorse <cartella assets/main> [<cartella icone>]\n");
         return 2;
     }
     const QString cartella = QString::fromLocal8Bit(argv[1]);
@@ -616,5 +620,18 @@ int main(int argc, char **argv)
     riuscito &= SalvaGif(Banner(QStringLiteral("Archivio"), QStringLiteral("i vostri codici"),
                                 QStringLiteral("sempre con voi"), QColor(20, 60, 160), Qt::white),
                          banner.filePath(QStringLiteral("velmoraarchivio120x90.gif")));
+
+    // The program icon for the desktop's icon theme, at the sizes menus and launchers ask for.
+    if (argc == 3) {
+        const QDir icone(QString::fromLocal8Bit(argv[2]));
+        for (int lato : {16, 24, 32, 48, 64, 128, 256}) {
+            const QString cartellaIcona =
+                icone.filePath(QStringLiteral("hicolor/%1x%1/apps").arg(lato));
+            riuscito &= QDir().mkpath(cartellaIcona);
+            riuscito &=
+                Salva(Icona(lato),
+                      QDir(cartellaIcona).filePath(QStringLiteral("it.velmora.Velmora.png")));
+        }
+    }
     return riuscito ? 0 : 1;
 }

@@ -60,7 +60,8 @@ public:
     void Avanti();
     void Indietro();
 
-    // Time of day (fraction of a day) at which the next frame is due; 0 makes it due at once.
+    // Moment at which the next frame is due, in days: the day's number with the time of day
+    // as its fraction, so that a frame due after midnight still comes. 0 makes it due at once.
     double prossimo = 0.0;
 
 private:

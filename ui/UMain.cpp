@@ -24,14 +24,20 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "Collegamenti.h"
 #include "Colori.h"
 #include "Comando.h"
 #include "Eccezioni.h"
 #include "Impostazioni.h"
+#include "Installazione.h"
+#include "Melodia.h"
 #include "RecordArchivio.h"
+#include "Sottofondo.h"
 #include "TestoWin.h"
+#include "UAbout.h"
 #include "UDialog.h"
 #include "UExcept.h"
+#include "UHelp.h"
 #include "UMainTesti.h"
 #include "UPreferenze.h"
 #include "USplash.h"
@@ -84,7 +90,14 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The music stops with the program, and the help window closes with the main window.
+    if (m_musica)
+        m_musica->Spegni();
+    if (m_frmHelp)
+        m_frmHelp->close();
+}
 
 void TfrmMain::CreaControlli()
 {
@@ -116,6 +129,36 @@ void TfrmMain::CreaControlli()
     imgVelmora->setGeometry(330, 36, 28, 28);
     imgVelmora->setToolTip(QStringLiteral("Velmora Web Site"));
     imgVelmora->installEventFilter(this);
+    // Beside it, right of the date of birth, the product's name and site in white on teal;
+    // a larger logo stays hidden and disabled.
+    // Their text is in the card's small font, the one of the user text.
+    const QFont piccolo = FontTestoUtente(MetricheTestoUtentePer(m_classe));
+    auto etichettaSito = [this, &piccolo](const char *nome, const QString &testo, QRect posto) {
+        auto *etichetta = new QLabel(testo, m_client);
+        etichetta->setObjectName(QLatin1String(nome));
+        etichetta->setGeometry(posto);
+        etichetta->setFont(piccolo);
+        etichetta->setAlignment(Qt::AlignCenter);
+        etichetta->setAutoFillBackground(true);
+        QPalette tavolozza = etichetta->palette();
+        tavolozza.setColor(QPalette::Window, QColor(0, 128, 128));
+        tavolozza.setColor(QPalette::WindowText, Qt::white);
+        etichetta->setPalette(tavolozza);
+        return etichetta;
+    };
+    lblVelmora = etichettaSito("lblVelmora", QStringLiteral("Velmora"), {299, 215, 45, 10});
+    lblVelmoraWebSite =
+        etichettaSito("lblVelmoraWebSite", QStringLiteral("Web Site"), {299, 226, 45, 10});
+    imgVelmoraPlus = new QLabel(m_client);
+    imgVelmoraPlus->setObjectName(QStringLiteral("imgVelmoraPlus"));
+    imgVelmoraPlus->setPixmap(QPixmap::fromImage(LogoVelmora(88, 31)));
+    imgVelmoraPlus->setGeometry(266, 70, 88, 31);
+    imgVelmoraPlus->hide();
+    imgVelmoraPlus->setEnabled(false);
+    for (QLabel *sito : {lblVelmora, lblVelmoraWebSite, imgVelmoraPlus}) {
+        sito->setToolTip(QStringLiteral("Velmora Web Site"));
+        sito->installEventFilter(this);
+    }
 
     const QFont fontCodice = [this] {
         QFont f = FontArialGrassetto(12, m_classe);
@@ -224,8 +267,13 @@ void TfrmMain::CreaControlli()
 
     // Right-hand column.
     pnlBanners = NuovoPannello(m_client, "pnlBanners", {366, 38, 120, 90});
+    // White until a frame gives the panel its own colour (a style sheet would hide that).
     pnlBanners->setAutoFillBackground(true);
-    pnlBanners->setStyleSheet(QStringLiteral("QFrame#pnlBanners { background: white; }"));
+    {
+        QPalette bianco = pnlBanners->palette();
+        bianco.setColor(QPalette::Window, Qt::white);
+        pnlBanners->setPalette(bianco);
+    }
     lblCaricamentoBanner = new QLabel(QStringLiteral("...Loading images"), pnlBanners);
     lblCaricamentoBanner->setObjectName(QStringLiteral("lblCaricamentoBanner"));
     lblCaricamentoBanner->setAlignment(Qt::AlignCenter);
@@ -333,6 +381,8 @@ void TfrmMain::CreaMenu()
     menuCF->addSeparator();
     mnuStampaCF = voce(menuCF, "mnuStampaCF", QStringLiteral("&Stampa"));
     mnuImpostaStampante = voce(menuCF, "mnuImpostaStampante", QStringLiteral("Imposta Stam&pante"));
+    mnuEsportaPDF = voce(menuCF, "mnuEsportaPDF", QStringLiteral("Esporta &PDF..."));
+    mnuSalvaImmagine = voce(menuCF, "mnuSalvaImmagine", QStringLiteral("Salva &immagine..."));
     menuCF->addSeparator();
     mnuEsci = voce(menuCF, "mnuEsci", QStringLiteral("&Esci"));
 
@@ -465,6 +515,9 @@ void TfrmMain::Collega()
     connect(mnuStampaCF, &QAction::triggered, this, Comando(this, &TfrmMain::mnuStampaCFClick));
     connect(mnuImpostaStampante, &QAction::triggered, this,
             Comando(this, &TfrmMain::mnuImpostaStampanteClick));
+    connect(mnuEsportaPDF, &QAction::triggered, this, Comando(this, &TfrmMain::mnuEsportaPDFClick));
+    connect(mnuSalvaImmagine, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuSalvaImmagineClick));
     connect(mnuEsci, &QAction::triggered, this, Comando(this, &TfrmMain::mnuEsciClick));
     connect(mnuVedi, &QAction::triggered, this, Comando(this, &TfrmMain::mnuVediClick));
     connect(mnuSalva, &QAction::triggered, this, Comando(this, &TfrmMain::mnuSalvaClick));
@@ -576,13 +629,19 @@ void TfrmMain::FormCreate()
     // Dates are day/month/year with "/" everywhere.
     ScriviCampoData(QStringLiteral("  /  /    "));
 
-    // Directories beside the program.
-    m_cartellaProgramma = m_ambiente.cartellaProgramma.isEmpty()
-                              ? QCoreApplication::applicationDirPath()
-                              : m_ambiente.cartellaProgramma;
+    // The program's own files: beside the executable in a build folder, in the share folder
+    // once installed.
+    m_cartellaProgramma =
+        m_ambiente.cartellaProgramma.isEmpty()
+            ? QFile::decodeName(
+                  CartellaRisorse(
+                      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
+                      .c_str())
+            : m_ambiente.cartellaProgramma;
     m_cartellaDati =
         m_ambiente.cartellaDati.isEmpty()
-            ? QString::fromStdString(TrovaFile(m_cartellaProgramma.toStdString(), "data"))
+            ? QFile::decodeName(
+                  TrovaFile(QFile::encodeName(m_cartellaProgramma).toStdString(), "data").c_str())
             : m_ambiente.cartellaDati;
     m_cartellaBanner = m_ambiente.cartellaBanner.isEmpty()
                            ? QDir(m_cartellaProgramma).filePath(QStringLiteral("Banners"))
@@ -590,7 +649,9 @@ void TfrmMain::FormCreate()
     // The archive is the user's own: it lives in the per-user data directory, where it
     // survives reinstalling the program and is writable without rights over its folder.
     m_fileArchivio = QString::fromStdString(PercorsoArchivioUtente());
-    m_fileHelp = QDir(m_cartellaProgramma).filePath(QStringLiteral("Velmora.hlp"));
+    m_cartellaHelp = m_ambiente.cartellaHelp.isEmpty()
+                         ? QDir(m_cartellaProgramma).filePath(QStringLiteral("help"))
+                         : m_ambiente.cartellaHelp;
 
     CaricaImpostazioni();
 
@@ -602,12 +663,26 @@ void TfrmMain::FormCreate()
     MostraFrameBanner();
 
     imgBanners->setCursor(CursoreHandLink());
-    imgVelmora->setCursor(CursoreHandLink());
+    for (QLabel *sito : {imgVelmora, lblVelmora, lblVelmoraWebSite, imgVelmoraPlus})
+        sito->setCursor(CursoreHandLink());
     imgVelmora->move(imgVelmora->x(), imgCardCF->y() + 2);
     imgBanners->installEventFilter(this);
 
-    m_versione = TitoloApplicazione.mid(8, 4);
+    m_versione = VersioneDaTitolo(TitoloApplicazione);
     setWindowTitle(TitoloApplicazione.left(80));
+
+    // The about window, with the player of the background music, lives as long as this one;
+    // while it is open it asks for a shorter period of the clock.
+    AmbienteAbout about;
+    about.titolo = TitoloApplicazione;
+    about.fileMusica = QDir(m_cartellaDati).filePath(QLatin1String(NomeFileMelodia));
+    about.uscitaAudio = m_ambiente.uscitaAudio;
+    m_frmAbout = new TfrmAbout(about, this);
+    m_frmAbout->ImpostaPeriodoTimer([this] { return timNow->interval(); },
+                                    [this](int periodo) { timNow->setInterval(periodo); });
+    // Every opening of the about window reads the settings store again.
+    m_frmAbout->ImpostaCaricaImpostazioni([this] { CaricaImpostazioni(); });
+    m_musica = std::make_unique<Sottofondo>(m_frmAbout->mdpPlayer);
 
     pnlJobState->setText(StatoCalcolo);
     pnlNow->setText(QStringLiteral("  ") +
@@ -652,7 +727,7 @@ void TfrmMain::CaricaImpostazioni()
 {
     if (!m_ambiente.fileImpostazioni.isEmpty())
         ImpostaFileImpostazioni(m_ambiente.fileImpostazioni);
-    m_impostazioni = ::CaricaImpostazioni();
+    m_impostazioni = ::CaricaImpostazioni(m_impostazioni);
     ApplicaColoreCodice();
     DisegnaTestoUtente(m_tesserino, m_impostazioni.userText,
                        QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,
@@ -768,7 +843,9 @@ bool TfrmMain::eventFilter(QObject *oggetto, QEvent *event)
         imgBannersClick();
         return true;
     }
-    if (oggetto == imgVelmora && event->type() == QEvent::MouseButtonPress) {
+    if ((oggetto == imgVelmora || oggetto == lblVelmora || oggetto == lblVelmoraWebSite ||
+         oggetto == imgVelmoraPlus) &&
+        event->type() == QEvent::MouseButtonPress) {
         mnuWebSiteClick();
         return true;
     }

@@ -29,6 +29,7 @@
 
 #include "Banner.h"
 #include "Impostazioni.h"
+#include "LettoreMidi.h"
 #include "ModelloComuni.h"
 #include "TCampo.h"
 #include "TabellaLocalita.h"
@@ -36,6 +37,7 @@
 
 class QAction;
 class QFrame;
+class QIODevice;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -45,10 +47,14 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class QListWidget;
+class TfrmAbout;
 class TfrmDettagli;
+class TfrmHelp;
 class TfrmOmocodia;
 class TfrmPreferenze;
+class QPainter;
 class TfrmStore;
+class Sottofondo;
 struct RisultatoAnalisi;
 class QPrinter;
 
@@ -57,15 +63,17 @@ inline const QString TitoloApplicazione = QStringLiteral("Velmora 5.00");
 
 // What the main window takes from outside: where the program and its data live, the settings
 // store and the clock. Tests hand in a temporary data directory, a temporary store and a
-// fixed clock; the program hands in the directory beside the executable.
+// fixed clock; the program leaves them empty.
 struct AmbienteMain
 {
-    QString cartellaProgramma;                 // directory of the program file
+    QString cartellaProgramma;                 // empty: the program's files (CartellaRisorse)
     QString cartellaDati;                      // empty: cartellaProgramma + "/data"
     QString cartellaBanner;                    // empty: cartellaProgramma + "/Banners"
     QString fileImpostazioni;                  // empty: the program's own settings store
     std::function<QDateTime()> orologio;       // empty: the system clock
     std::function<bool()> stampantiInstallate; // empty: asks the system for its printers
+    QString cartellaHelp;                      // empty: cartellaProgramma + "/help"
+    UscitaAudio uscitaAudio;                   // empty: the desktop's audio
 };
 
 // Where the print command draws the card on the page: at the top left, each picture pixel
@@ -111,6 +119,10 @@ public:
     void mnuAnnoEmissioneClick();
     void mnuStampaCFClick();
     void mnuImpostaStampanteClick();
+    // The card as a file, for a user without a printer: a PDF page laid out as a 100 % print,
+    // or the picture itself as PNG, each written whole or not at all.
+    void mnuEsportaPDFClick();
+    void mnuSalvaImmagineClick();
     void mnuEsciClick();
     void mnuVediClick();
     void mnuSalvaClick();
@@ -149,6 +161,10 @@ public:
     void OnTimerNow();
     void FormActivate();
 
+    // Opens the help window at the page of `argomento` ("PREFERENZE", "OMOCODIA"), or at the
+    // contents when it is empty. Missing help pages are reported by the exception report.
+    void ApriHelp(const QString &argomento = QString());
+
     // The place-field operations shared with the commands.
     void MostraLista();
     void NascondiLista();
@@ -164,7 +180,10 @@ public:
     struct DatiRichiamo
     {
         QString codice;
-        QString didascalia; // surname, two blanks, first name
+        // Taken from the stored fields rather than split from the caption at its first two
+        // blanks, so that a name holding two blanks in a row comes back whole.
+        QString cognome;
+        QString nome;
         QString sesso;
         QString luogo;
         QString provincia;
@@ -207,6 +226,11 @@ public:
     QString CartellaBanner() const { return m_cartellaBanner; }
     // The settings read at start-up, as the preferences window last left them.
     const ImpostazioniInMemoria &Impostazioni() const { return m_impostazioni; }
+    // The about window (created with the main window), the help window (created by the first
+    // help command; null before) and the background music.
+    TfrmAbout *FinestraAbout() const { return m_frmAbout; }
+    TfrmHelp *FinestraHelp() const { return m_frmHelp; }
+    const Sottofondo &Musica() const { return *m_musica; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -232,7 +256,7 @@ private:
     bool AggiungiInformazioniLuogo();
     void InstallaBanner();
     void MostraFrameBanner();
-    double OraDelGiorno() const;
+    double GiornoEOra() const;
     DatiTesserino DatiCampi() const;
 
     // Command groups, each switched as a whole.
@@ -261,13 +285,19 @@ private:
     void RipristinaStatoLavoro();
     bool StampantePresente() const;
     QPrinter &Stampante();
+    // Draws the card at the top left of the painter's page as a print at `percentuale` does.
+    void DisegnaSuPagina(QPainter &pittore, int percentuale) const;
+    // An export: asks for the file through the save dialog, then writes it whole through
+    // `scrivi`, which returns why it failed (empty when done); a failure is shown to the user.
+    void Esporta(const QString &titolo, const QString &filtro, const QString &suffisso,
+                 const std::function<QString(QIODevice &)> &scrivi);
 
     AmbienteMain m_ambiente;
     QString m_cartellaProgramma;
     QString m_cartellaDati;
     QString m_cartellaBanner;
     QString m_fileArchivio;
-    QString m_fileHelp;
+    QString m_cartellaHelp;
     QString m_versione;
     QString m_erroreCaricamento;
 
@@ -304,6 +334,9 @@ private:
     bool m_rigaToccata = false; // a row of the list was clicked or moved to since it took the focus
     bool m_inCompletamento = false;
     bool m_bannerAttivi = true;
+    TfrmAbout *m_frmAbout = nullptr;
+    TfrmHelp *m_frmHelp = nullptr;
+    std::unique_ptr<Sottofondo> m_musica;
     int m_sostituzioni = 0;
     QStringList m_dettagli;
     QString m_lblDettagli;
@@ -316,6 +349,9 @@ private:
     QLabel *imgCardCF = nullptr;
     QLabel *imgNonValido = nullptr;
     QLabel *imgVelmora = nullptr;
+    QLabel *lblVelmora = nullptr;
+    QLabel *lblVelmoraWebSite = nullptr;
+    QLabel *imgVelmoraPlus = nullptr;
     TCampo *edmCodiceFiscale = nullptr;
     TCampo *edtCognome = nullptr;
     TCampo *edtNome = nullptr;
@@ -386,6 +422,8 @@ private:
     QAction *mnuAnnoEmissione = nullptr;
     QAction *mnuStampaCF = nullptr;
     QAction *mnuImpostaStampante = nullptr;
+    QAction *mnuEsportaPDF = nullptr;
+    QAction *mnuSalvaImmagine = nullptr;
     QAction *mnuEsci = nullptr;
     QAction *mnuArchivio = nullptr;
     QAction *mnuVedi = nullptr;

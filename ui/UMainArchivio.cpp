@@ -61,9 +61,8 @@ void TfrmMain::mnuSalvaClick()
 void TfrmMain::RichiamaDaArchivio(const DatiRichiamo &dati, bool tesserino)
 {
     ScriviCampoCodice(dati.codice);
-    const int doppioSpazio = dati.didascalia.indexOf(QStringLiteral("  "));
-    edtCognome->setText(doppioSpazio < 0 ? dati.didascalia : dati.didascalia.left(doppioSpazio));
-    edtNome->setText(doppioSpazio < 0 ? QString() : dati.didascalia.mid(doppioSpazio + 2, 30));
+    edtCognome->setText(dati.cognome);
+    edtNome->setText(dati.nome.left(30));
     edtSesso->setText(dati.sesso);
     m_inCompletamento = true; // the program fills the place field: no completion
     edtProvincia->setText(tesserino ? dati.provincia : QString());

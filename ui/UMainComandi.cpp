@@ -5,31 +5,40 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
-#include <QFileInfo>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 #include "Analisi.h"
 #include "Calcolo.h"
+#include "Collegamenti.h"
 #include "Colori.h"
 #include "Comando.h"
 #include "Eccezioni.h"
 #include "PartitaIVA.h"
+#include "SceltaFile.h"
+#include "SistemaDiStampa.h"
+#include "Sottofondo.h"
 #include "TestoWin.h"
+#include "UAbout.h"
 #include "UDialog.h"
 #include "UExcept.h"
+#include "UHelp.h"
 #include "UInpBox.h"
 #include "UPreferenze.h"
 
@@ -280,9 +289,9 @@ void TfrmMain::mnuPreferenzeClick()
         m_frmPreferenze = new TfrmPreferenze(this);
         connect(m_frmPreferenze, &TfrmPreferenze::TesserinoCambiato, this,
                 Comando(this, &TfrmMain::AggiornaImmagineTesserino));
-        // The window's help button opens the program's help file, as the Help command does.
+        // The window's help button opens its own topic of the help.
         connect(m_frmPreferenze, &TfrmPreferenze::AiutoRichiesto, this,
-                Comando(this, &TfrmMain::mnuHelpClick));
+                Comando(this, &TfrmMain::ApriHelp));
     }
     m_frmPreferenze->Imposta(m_impostazioni);
     m_frmPreferenze->ImpostaTesserino(
@@ -384,16 +393,24 @@ void TfrmMain::mnuStampaCFClick()
     pnlJobState->setText(pnlJobState->text() + QStringLiteral(" in corso...."));
     QPrinter &stampante = Stampante();
     stampante.setDocName(QStringLiteral("Velmora Codice Fiscale"));
+    // A failed job is reported and leaves the status panel " in corso....".
     QPainter pittore;
-    if (!pittore.begin(&stampante))
-        throw std::runtime_error("La stampante non ha accettato il lavoro di stampa.");
-    pittore.setPen(Qt::SolidLine);
-    pittore.setBrush(Qt::SolidPattern);
-    pittore.drawImage(
-        RettangoloStampa(stampante.logicalDpiX(), stampante.logicalDpiY(), percentuale),
-        m_tesserino);
-    if (!pittore.end())
-        throw std::runtime_error("Il lavoro di stampa non è stato completato.");
+    if (!pittore.begin(&stampante)) {
+        MostraEccezione(std::runtime_error("La stampante non ha accettato il lavoro di stampa."));
+        return;
+    }
+    DisegnaSuPagina(pittore, percentuale);
+    if (!pittore.end()) {
+        MostraEccezione(std::runtime_error("Il lavoro di stampa non è stato completato."));
+        return;
+    }
+    if (const QString rifiuto = RifiutoDelSistemaDiStampa(stampante); !rifiuto.isEmpty()) {
+        MostraEccezione(std::runtime_error(
+            QStringLiteral("La stampante non ha accettato il lavoro di stampa: %1")
+                .arg(rifiuto)
+                .toStdString()));
+        return;
+    }
     RipristinaStatoLavoro();
 }
 
@@ -405,7 +422,85 @@ void TfrmMain::mnuImpostaStampanteClick()
     }
     QPrintDialog scelta(&Stampante(), this);
     scelta.setWindowTitle(QStringLiteral("Imposta Stampante"));
+    // The dialog only chooses and sets up the printer: its confirming button does not print.
+    if (auto *pulsanti = scelta.findChild<QDialogButtonBox *>())
+        if (QPushButton *conferma = pulsanti->button(QDialogButtonBox::Ok))
+            conferma->setText(QStringLiteral("OK"));
     scelta.exec();
+}
+
+void TfrmMain::DisegnaSuPagina(QPainter &pittore, int percentuale) const
+{
+    const QPaintDevice *pagina = pittore.device();
+    pittore.setPen(Qt::SolidLine);
+    pittore.setBrush(Qt::SolidPattern);
+    pittore.drawImage(RettangoloStampa(pagina->logicalDpiX(), pagina->logicalDpiY(), percentuale),
+                      m_tesserino);
+}
+
+void TfrmMain::Esporta(const QString &titolo, const QString &filtro, const QString &suffisso,
+                       const std::function<QString(QIODevice &)> &scrivi)
+{
+    // Proposed: the code as the file name, in the user's documents (or home, when there is
+    // no documents folder).
+    QString nome = lblCodFisc->text().remove(QLatin1Char(' '));
+    if (nome.isEmpty())
+        nome = QStringLiteral("Tesserino");
+    QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (cartella.isEmpty() || !QDir(cartella).exists())
+        cartella = QDir::homePath();
+    const QString file = ChiediFileDaSalvare(
+        this,
+        {titolo, QDir(cartella).filePath(nome + QLatin1Char('.') + suffisso), filtro, suffisso});
+    if (file.isEmpty())
+        return;
+
+    // Written beside the target and renamed over it once complete: an existing file is either
+    // replaced whole or left as it was.
+    QSaveFile uscita(file);
+    QString motivo;
+    if (!uscita.open(QIODevice::WriteOnly)) {
+        motivo = uscita.errorString();
+    } else if (motivo = scrivi(uscita); !motivo.isEmpty()) {
+        uscita.cancelWriting();
+    } else if (!uscita.commit()) {
+        motivo = uscita.errorString();
+    }
+    // A folder that is missing or not writable is the user's to mend, not a fault to report.
+    if (!motivo.isEmpty())
+        MostraMessageBox(this, QMessageBox::Warning, titolo,
+                         QStringLiteral("Impossibile scrivere il file %1:\n%2").arg(file, motivo));
+}
+
+void TfrmMain::mnuEsportaPDFClick()
+{
+    Esporta(QStringLiteral("Velmora - Esporta PDF"), QStringLiteral("Documenti PDF (*.pdf)"),
+            QStringLiteral("pdf"), [this](QIODevice &uscita) {
+                // The page, its margins and the resolution of the printer the print command
+                // would use, so that the file matches a print at 100 %.
+                QPrinter &stampante = Stampante();
+                QPdfWriter pdf(&uscita);
+                pdf.setTitle(QStringLiteral("Velmora Codice Fiscale"));
+                pdf.setCreator(TitoloApplicazione);
+                pdf.setPageLayout(stampante.pageLayout());
+                pdf.setResolution(stampante.resolution());
+                QPainter pittore;
+                if (!pittore.begin(&pdf))
+                    return QStringLiteral("il documento PDF non è stato composto");
+                DisegnaSuPagina(pittore, 100);
+                return pittore.end() ? QString()
+                                     : QStringLiteral("il documento PDF non è stato composto");
+            });
+}
+
+void TfrmMain::mnuSalvaImmagineClick()
+{
+    Esporta(QStringLiteral("Velmora - Salva immagine"), QStringLiteral("Immagini PNG (*.png)"),
+            QStringLiteral("png"), [this](QIODevice &uscita) {
+                return m_tesserino.save(&uscita, "PNG")
+                           ? QString()
+                           : QStringLiteral("l'immagine non è stata scritta");
+            });
 }
 
 bool TfrmMain::StampantePresente() const
@@ -434,47 +529,94 @@ QRect RettangoloStampa(int dpiX, int dpiY, int percentuale)
 
 void TfrmMain::mnuMusicClick()
 {
-    // The music plays only where a MIDI player exists; the check mark records the choice.
-    spbMusic->setToolTip(mnuMusic->isChecked() ? QStringLiteral("Disattiva sottofondo musicale")
-                                               : QStringLiteral("Attiva sottofondo musicale"));
+    // The menu item has already flipped its own check mark (the tool button triggers it).
+    const bool acceso = mnuMusic->isChecked();
+    spbMusic->setToolTip(acceso ? QStringLiteral("Disattiva sottofondo musicale")
+                                : QStringLiteral("Attiva sottofondo musicale"));
+    if (!acceso) {
+        m_musica->Spegni();
+        return;
+    }
+    // A failure is reported here, once; the check mark stays, and the clock tick stays
+    // quiet until the music is switched on again.
+    if (const ErroreMusica errore = m_musica->Accendi())
+        MostraEccezione(EMyException(QString::fromStdString(*errore)));
 }
 
 void TfrmMain::mnuHelpClick()
 {
-    // The help file beside the program, opened by the desktop's own viewer.
-    if (QFileInfo::exists(m_fileHelp))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_fileHelp));
+    ApriHelp();
+}
+
+void TfrmMain::ApriHelp(const QString &argomento)
+{
+    if (!m_frmHelp) {
+        m_frmHelp = new TfrmHelp(m_cartellaHelp, this);
+        // Beside the main window, inside the screen with its title bar and borders, which the
+        // window manager has not drawn yet: they are taken as wide as the main window's.
+        const QSize cornice = frameGeometry().size() - size();
+        QPoint posto = pos() + QPoint(40, 40);
+        if (const QScreen *schermo = screen())
+            posto = PostoNellArea(posto, m_frmHelp->size() + cornice, schermo->availableGeometry());
+        m_frmHelp->move(posto);
+    }
+    // Opened from a modal window (the preferences, the differentiated codes), the help must
+    // take input too: it becomes modal above it until closed.
+    const Qt::WindowModality modalita =
+        QApplication::activeModalWidget() && QApplication::activeModalWidget() != m_frmHelp
+            ? Qt::ApplicationModal
+            : Qt::NonModal;
+    if (m_frmHelp->windowModality() != modalita) {
+        m_frmHelp->hide();
+        m_frmHelp->setWindowModality(modalita);
+    }
+    const QString errore =
+        argomento.isEmpty() ? m_frmHelp->ApriIndice() : m_frmHelp->ApriArgomento(argomento);
+    if (!errore.isEmpty())
+        MostraEccezione(EMyException(errore));
 }
 
 void TfrmMain::mnuWebSiteClick()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(IndirizzoSito)));
+    ApriCollegamento(IndirizzoCollegamento(Collegamento::Sito, m_versione));
 }
 
 void TfrmMain::mnuMailBoxClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:%1?subject=Velmora %2 About...")
-                                       .arg(QLatin1String(IndirizzoPosta), m_versione)));
+    ApriCollegamento(IndirizzoCollegamento(Collegamento::Messaggio, m_versione));
 }
 
 void TfrmMain::mnuMailingListIscrClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:%1?subject=Velmora %2 - SUBSCRIBE")
-                                       .arg(QLatin1String(IndirizzoPosta), m_versione)));
+    ApriCollegamento(IndirizzoCollegamento(Collegamento::Iscrizione, m_versione));
 }
 
 void TfrmMain::mnuMailingListCancClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:%1?subject=Velmora %2 - UNSUBSCRIBE")
-                                       .arg(QLatin1String(IndirizzoPosta), m_versione)));
+    ApriCollegamento(IndirizzoCollegamento(Collegamento::Cancellazione, m_versione));
 }
 
 void TfrmMain::mnuAboutClick()
 {
-    // TODO: the about window opens here once it is in the program.
+    m_frmAbout->Mostra(this);
 }
 
-void TfrmMain::mnuBannersClick() {}
+void TfrmMain::mnuBannersClick()
+{
+    const bool mostra = LeggiImpostazione(Impostazione::ShowBanners) == QLatin1String("0");
+    ScriviImpostazione(Impostazione::ShowBanners,
+                       mostra ? QStringLiteral("1") : QStringLiteral("0"));
+    mnuBanners->setChecked(mostra);
+    if (mostra) {
+        m_banner.Costruisci(m_cartellaBanner);
+        pnlBanners->show();
+        pnlPulsanti->show();
+        MostraFrameBanner();
+    } else {
+        pnlBanners->hide();
+        pnlPulsanti->hide();
+    }
+}
 
 // --- Banners and clock ---
 
@@ -501,18 +643,22 @@ void TfrmMain::MostraFrameBanner()
     const int secondi = frame.secondi.toInt(&numero);
     if (!numero)
         return;
-    m_banner.prossimo = OraDelGiorno() + secondi / 86400.0;
+    m_banner.prossimo = GiornoEOra() + secondi / 86400.0;
 }
 
-double TfrmMain::OraDelGiorno() const
+double TfrmMain::GiornoEOra() const
 {
-    return Adesso().time().msecsSinceStartOfDay() / 86'400'000.0;
+    // The time of day alone would start again from 0 at midnight and never reach a frame
+    // due just after it.
+    const QDateTime adesso = Adesso();
+    return static_cast<double>(adesso.date().toJulianDay()) +
+           adesso.time().msecsSinceStartOfDay() / 86'400'000.0;
 }
 
 void TfrmMain::imgBannersClick()
 {
     if (m_banner.Conteggio() > 0 && !m_banner.Corrente().link.isEmpty())
-        QDesktopServices::openUrl(QUrl(m_banner.Corrente().link));
+        ApriCollegamento(m_banner.Corrente().link);
 }
 
 void TfrmMain::spbPrevClick()
@@ -529,7 +675,7 @@ void TfrmMain::spbNextClick()
 
 void TfrmMain::OnTimerNow()
 {
-    if (m_bannerAttivi && OraDelGiorno() >= m_banner.prossimo) {
+    if (m_bannerAttivi && GiornoEOra() >= m_banner.prossimo) {
         m_banner.AvanzaUnPosto();
         MostraFrameBanner();
     }
@@ -538,4 +684,8 @@ void TfrmMain::OnTimerNow()
                    ClipboardHaTesto());
     pnlNow->setText(QStringLiteral(" ") +
                     Adesso().toString(QStringLiteral("dd/MM/yyyy - hh:mm  ")));
+    if (m_frmAbout->isVisible())
+        m_frmAbout->Scorri();
+    if (mnuMusic->isChecked())
+        m_musica->Mantieni();
 }

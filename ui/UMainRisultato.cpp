@@ -30,9 +30,8 @@ const QPoint ScostamentoDettagli(59, 22);
 void TfrmMain::CreaFinestreRisultato()
 {
     m_frmOmocodia = new TfrmOmocodia(this);
-    // The dialog's help button opens the program's help, as the Help command does.
-    connect(m_frmOmocodia, &TfrmOmocodia::AiutoRichiesto, this,
-            Comando(this, &TfrmMain::mnuHelpClick));
+    // The dialog's help button opens its own topic of the help.
+    connect(m_frmOmocodia, &TfrmOmocodia::AiutoRichiesto, this, Comando(this, &TfrmMain::ApriHelp));
     m_frmDettagli = new TfrmDettagli(this);
 }
 

@@ -35,6 +35,8 @@ void TfrmMain::ComandiStampa(bool attivi)
     mnuStampaCF->setEnabled(attivi);
     popStampaCF->setEnabled(attivi);
     spbStampaCF->setEnabled(attivi);
+    mnuEsportaPDF->setEnabled(attivi);
+    mnuSalvaImmagine->setEnabled(attivi);
 }
 
 void TfrmMain::ComandiCopia(bool attivi)

@@ -1,10 +1,14 @@
 #include "UStore.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 
@@ -38,6 +44,50 @@ const QString HintLista = QStringLiteral("Usa la combinazione di tasti\nShift + 
                                          "desiderato.");
 
 constexpr int LarghezzeColonne[] = {200, 120, 35, 130, 35, 80};
+
+// The list's small type: Arial 8, made smaller where the screen draws it so large that a
+// code of wide letters would no longer fit its column and would show cut short.
+QFont CarattereLista(const QWidget *lista)
+{
+    QFont carattere(QStringLiteral("Arial"), 8);
+    const int margini =
+        2 * (lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 1);
+    const QString codiceLargo = QStringLiteral("MMMMMM00M00M000M");
+    for (int pixel = QFontInfo(carattere).pixelSize();
+         pixel > 6 &&
+         QFontMetrics(carattere).horizontalAdvance(codiceLargo) + margini > LarghezzeColonne[1];) {
+        carattere.setPixelSize(--pixel);
+    }
+    return carattere;
+}
+
+// The list's rows: tall enough for the accents over capitals (ÒDDONE, ÈRCOLI), which stand
+// above the type's ascent and would otherwise be cut off by the row's top edge.
+class RigaArchivio : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &opzioni, const QModelIndex &indice) const override
+    {
+        QSize misura = QStyledItemDelegate::sizeHint(opzioni, indice);
+        const QFontMetrics metrica(opzioni.font);
+        const int sopra =
+            std::max(0, -(metrica.ascent() + metrica.boundingRect(QStringLiteral("ÒÈÀÙÌ")).top()));
+        misura.rheight() += 2 * sopra + 2;
+        return misura;
+    }
+};
+
+// A key that types a character into the list: a letter, a digit, a sign, the blank, Enter or
+// Backspace, alone or with Shift. Escape and Tab belong to the window.
+bool TastoCarattere(const QKeyEvent *tasto)
+{
+    const QString testo = tasto->text();
+    if (testo.size() != 1 || tasto->key() == Qt::Key_Escape || tasto->key() == Qt::Key_Tab ||
+        tasto->key() == Qt::Key_Backtab || tasto->key() == Qt::Key_Delete)
+        return false;
+    return !(tasto->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 QPushButton *Pulsante(QWidget *genitore, const char *nome, const QString &testo, const QRect &r)
 {
@@ -71,8 +121,8 @@ TfrmStore::TfrmStore(TfrmMain *frmMain, const QString &fileArchivio)
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
-    // The small list type the columns were measured for: a whole code fits its column.
-    ListView1->setFont(QFont(QStringLiteral("Arial"), 8));
+    ListView1->setFont(CarattereLista(ListView1));
+    ListView1->setItemDelegate(new RigaArchivio(ListView1));
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -153,6 +203,14 @@ TfrmStore::TfrmStore(TfrmMain *frmMain, const QString &fileArchivio)
     connect(btnElimina, &QPushButton::clicked, this, Comando(this, &TfrmStore::btnEliminaClick));
     connect(btnChiudiArchivio, &QPushButton::clicked, this,
             Comando(this, &TfrmStore::btnChiudiArchivioClick));
+    // The current item is the whole person: wherever its row was clicked, the type-ahead looks
+    // for the letters typed in the captions.
+    connect(ListView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            Comando([this](const QModelIndex &corrente) {
+                if (corrente.isValid() && corrente.column() != 0)
+                    ListView1->selectionModel()->setCurrentIndex(corrente.siblingAtColumn(0),
+                                                                 QItemSelectionModel::NoUpdate);
+            }));
     connect(ListView1, &QTreeView::clicked, this, Comando(this, &TfrmStore::ListView1Click));
     connect(ListView1, &QTreeView::doubleClicked, this,
             Comando(this, &TfrmStore::ListView1DblClick));
@@ -289,7 +347,8 @@ void TfrmStore::Richiama(bool tesserino)
         const VoceArchivio &v = m_modello->Voce(riga);
         TfrmMain::DatiRichiamo dati;
         dati.codice = DaWin(v.Codice());
-        dati.didascalia = DaWin(v.Didascalia());
+        dati.cognome = DaWin(v.Cognome());
+        dati.nome = DaWin(v.Nome());
         dati.sesso = DaWin(v.Sesso());
         dati.luogo = DaWin(v.Luogo());
         dati.provincia = DaWin(v.Provincia());
@@ -395,9 +454,7 @@ bool TfrmStore::eventFilter(QObject *oggetto, QEvent *event)
                 btnEliminaClick();
             return true;
         }
-        const QString testo = tasto->text();
-        if (testo.size() == 1 && testo[0].isPrint() &&
-            !(tasto->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (TastoCarattere(tasto)) {
             // The person selected now is recalled; the list's type-ahead then moves on to the
             // first caption that begins with the letters typed.
             Richiama(true);

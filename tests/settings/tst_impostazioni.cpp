@@ -129,6 +129,32 @@ private slots:
         QCOMPARE(imp.userTextColor, QStringLiteral("clGreen"));
     }
 
+    void unaRicaricaSenzaChiaveTieneITestiInMemoria()
+    {
+        ImpostazioniInMemoria attuali;
+        attuali.msgAfterCopy = QStringLiteral("True");
+        attuali.cfColor = QStringLiteral("clRed");
+        attuali.userText = QStringLiteral("Studio Rossi");
+        // No key: the texts stay, the empty colours take their defaults.
+        ImpostazioniInMemoria imp = CaricaImpostazioni(attuali);
+        QVERIFY(!ChiaveImpostazioniPresente());
+        QVERIFY(imp.MessaggioDopoCopia());
+        QCOMPARE(imp.cfColor, QStringLiteral("clRed"));
+        QCOMPARE(imp.altriDatiColor, QStringLiteral("clBlack"));
+        QCOMPARE(imp.userText, QStringLiteral("Studio Rossi"));
+        QCOMPARE(imp.userTextColor, QStringLiteral("clBlue"));
+        QVERIFY(!QFile::exists(m_file));
+
+        // With the key every value is read, a missing one as the empty text.
+        ScriviImpostazione(Impostazione::AltriDatiColor, QStringLiteral("clGreen"));
+        QVERIFY(ChiaveImpostazioniPresente());
+        imp = CaricaImpostazioni(attuali);
+        QVERIFY(!imp.MessaggioDopoCopia());
+        QCOMPARE(imp.cfColor, QStringLiteral("clBlack"));
+        QCOMPARE(imp.altriDatiColor, QStringLiteral("clGreen"));
+        QCOMPARE(imp.userText, QString());
+    }
+
     void coloreVuotoNelloStoreDiventaPredefinito()
     {
         ScriviImpostazione(Impostazione::CFColor, QString());

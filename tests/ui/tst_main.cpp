@@ -2,7 +2,6 @@
 // reading the code label, the card, the marks and the messages.
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,45 +39,12 @@ QString CodiceDifferenziato()
     return QString::fromStdString(corpo + CarattereDiControllo(corpo));
 }
 
-// Computes the code of ROSSI MARIO, born in ROMA on 01/01/1980, from the typed fields.
-void CalcolaRossi(TfrmMain &w)
-{
-    DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
-    Controllo<QPushButton>(&w, "btnCalcola")->click();
-}
-
 // Starts a check from the menu, types `codice` and presses Controlla.
 void ControllaDalMenu(TfrmMain &w, const QString &codice)
 {
     Controllo<QAction>(&w, "mnuControllaCF")->trigger();
     QTest::keyClicks(Controllo<QLineEdit>(&w, "edmCodiceFiscale"), codice);
     Controllo<QPushButton>(&w, "btnControlla")->click();
-}
-
-// Records the addresses handed to the desktop's opener instead of opening them.
-class RegistroIndirizzi : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> aperti;
-
-public slots:
-    void Apri(const QUrl &indirizzo) { aperti.append(indirizzo); }
-};
-
-// An answer to every input box: `ok` and `valore` as if typed and confirmed; what the box
-// was asked goes to `chiesto` when given.
-RispostaInpBox RispostaFissa(bool ok, const QString &valore, DatiInpBox *chiesto = nullptr)
-{
-    return [=](const DatiInpBox &dati) {
-        if (chiesto)
-            *chiesto = dati;
-        DatiInpBox risposta = dati;
-        risposta.ok = ok;
-        risposta.valore = valore;
-        return risposta;
-    };
 }
 
 } // namespace
@@ -88,18 +54,6 @@ class TestMain : public QObject
     Q_OBJECT
 
 private slots:
-    void pulsanteDellaMusicaComeLaVoceDelMenu()
-    {
-        TfrmMain &w = *m_w;
-        auto *voce = w.findChild<QAction *>(QStringLiteral("mnuMusic"));
-        QVERIFY(voce && voce->isCheckable());
-        const bool prima = voce->isChecked();
-        Controllo<QToolButton>(&w, "spbMusic")->click();
-        QCOMPARE(voce->isChecked(), !prima);
-        Controllo<QToolButton>(&w, "spbMusic")->click();
-        QCOMPARE(voce->isChecked(), prima);
-    }
-
     void init()
     {
         m_ambiente = std::make_unique<AmbienteDiProva>();
@@ -1053,50 +1007,6 @@ private slots:
         QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneProvincia, 20));
         QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneDataNascita, 60));
         QVERIFY(!ScrittoSulTesserino(w.Tesserino(), PosizioneSesso, 8));
-    }
-
-    void aiutoDelleFinestreApreLaGuida_data()
-    {
-        QTest::addColumn<bool>("omocodia");
-        QTest::newRow("preferences") << false;
-        QTest::newRow("differentiated codes") << true;
-    }
-
-    void aiutoDelleFinestreApreLaGuida()
-    {
-        QFETCH(bool, omocodia);
-        // The help file beside the program; the desktop's opener is replaced by a recorder.
-        const QString guida =
-            QDir(m_ambiente->ambiente.cartellaProgramma).filePath(QStringLiteral("Velmora.hlp"));
-        QFile file(guida);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        RegistroIndirizzi indirizzi;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &indirizzi, "Apri");
-
-        TfrmMain &w = *m_w;
-        if (omocodia)
-            CalcolaRossi(w);
-        bool risposto = false;
-        QTimer::singleShot(0, [&] {
-            QWidget *modale = QApplication::activeModalWidget();
-            if (auto *preferenze = qobject_cast<TfrmPreferenze *>(modale))
-                preferenze->BitBtn2->click();
-            else if (auto *differenziati = qobject_cast<TfrmOmocodia *>(modale))
-                differenziati->btnhelp->click();
-            else
-                return;
-            risposto = true;
-            qobject_cast<QDialog *>(modale)->reject();
-        });
-        if (omocodia)
-            Controllo<QPushButton>(&w, "btnOmocodia")->click();
-        else
-            Controllo<QAction>(&w, "mnuPreferenze")->trigger();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-
-        QVERIFY(risposto);
-        QCOMPARE(indirizzi.aperti, QList<QUrl>{QUrl::fromLocalFile(guida)});
     }
 
     void copiaIlCodice_data()

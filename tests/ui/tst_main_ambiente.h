@@ -12,12 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "Cifrario.h"
 #include "FileDati.h"
 #include "Impostazioni.h"
+#include "SceltaFile.h"
+#include "UInpBox.h"
 #include "UMain.h"
 
 // One municipality record: name (34), province (2), place code (4), change flag, line end.
@@ -133,4 +136,47 @@ inline void DigitaDati(TfrmMain &w, const QString &cognome, const QString &nome,
     Digita(Controllo<QLineEdit>(&w, "edtLuogoDiNascita"), luogo);
     Digita(Controllo<QLineEdit>(&w, "edtSesso"), sesso);
     Digita(Controllo<QLineEdit>(&w, "edmDataNascita"), data);
+}
+
+// Computes the code of ROSSI MARIO, born in ROMA on 01/01/1980, from the typed fields.
+inline void CalcolaRossi(TfrmMain &w)
+{
+    DigitaDati(w, "ROSSI", "MARIO", "M", "ROMA", "01011980");
+    Controllo<QPushButton>(&w, "btnCalcola")->click();
+}
+
+// An answer to every input box: `ok` and `valore` as if typed and confirmed; what the box
+// was asked goes to `chiesto` when given.
+inline RispostaInpBox RispostaFissa(bool ok, const QString &valore, DatiInpBox *chiesto = nullptr)
+{
+    return [=](const DatiInpBox &dati) {
+        if (chiesto)
+            *chiesto = dati;
+        DatiInpBox risposta = dati;
+        risposta.ok = ok;
+        risposta.valore = valore;
+        return risposta;
+    };
+}
+
+// Runs an export command of the main window (`comando`: its menu item), answering its save
+// dialog with `file`; returns what the dialog was asked.
+inline RichiestaFile EsportaIn(TfrmMain &w, const char *comando, const QString &file)
+{
+    RichiestaFile chiesto;
+    ImpostaRispostaFile([&](const RichiestaFile &richiesta) {
+        chiesto = richiesta;
+        return file;
+    });
+    Controllo<QAction>(&w, comando)->trigger();
+    ImpostaRispostaFile({});
+    return chiesto;
+}
+
+// Runs the print command, confirming `percentuale` in its input box.
+inline void StampaAl(TfrmMain &w, int percentuale)
+{
+    ImpostaRispostaInpBox(RispostaFissa(true, QString::number(percentuale)));
+    Controllo<QAction>(&w, "mnuStampaCF")->trigger();
+    ImpostaRispostaInpBox({});
 }

@@ -60,6 +60,22 @@ private slots:
         QCOMPARE(registro.messaggi[1].testo, QStringLiteral("Selezionare il Luogo di Nascita."));
     }
 
+    // With no directories handed in, the window takes the program's files from where the
+    // executable lies: here the build's bin folder, whose data folder holds the real tables.
+    void cartelleDelProgramma()
+    {
+        AmbienteDiProva ambiente;
+        ambiente.ambiente.cartellaProgramma.clear();
+        ambiente.ambiente.cartellaDati.clear();
+        RegistroMessaggi registro;
+        auto w = ambiente.Finestra();
+        const QString bin = QDir(QStringLiteral(VELMORA_BIN_DIR)).canonicalPath();
+        QCOMPARE(QDir(w->CartellaDati()).canonicalPath(),
+                 QDir(bin).filePath(QStringLiteral("data")));
+        QVERIFY(w->ErroreCaricamento().isEmpty());
+        QVERIFY(w->Tabelle().comuni.Righe() > 1000);
+    }
+
     void fileDelleLocalitaIlleggibile()
     {
         AmbienteDiProva ambiente(std::string{});

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -178,6 +179,89 @@ private slots:
         QVERIFY(registro.messaggi.isEmpty());
     }
 
+    void codiceInteroNellaSuaColonna()
+    {
+        // A code of wide letters is shown whole in its 120-pixel column, never cut short.
+        const PersonaArchivio larghi{"MOMMO", "WANDA", "MMMWND66M66M666M", "F",
+                                     "ROMA",  "RM",    "26/08/1966"};
+        Prepara({Rossi, larghi});
+        Apri([](TfrmStore &s) {
+            const int margini = 2 * (s.ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                       nullptr, s.ListView1) +
+                                     1);
+            const QFontMetrics metrica(s.ListView1->font());
+            for (int r = 0; r < s.Modello()->rowCount(); ++r) {
+                const QModelIndex codice = s.Modello()->index(r, 1);
+                const QString testo = codice.data().toString();
+                QCOMPARE(metrica.elidedText(testo, Qt::ElideRight,
+                                            s.ListView1->visualRect(codice).width() - margini),
+                         testo);
+            }
+        });
+    }
+
+    void accentiDelleMaiuscoleInteri()
+    {
+        // The accent over a capital (ÒDDONE, ÈRCOLI) is drawn inside its row, not cut off by
+        // the row's top edge.
+        const PersonaArchivio accentato{"\xD2"
+                                        "DDONE",
+                                        "\xC8"
+                                        "RCOLE",
+                                        "DDNRCL66C03D969N",
+                                        "M",
+                                        "GENOVA",
+                                        "GE",
+                                        "03/03/1966"};
+        Prepara({accentato, Rossi});
+        Apri([](TfrmStore &s) {
+            const QFontMetrics metrica(s.ListView1->font());
+            const QRect tinta = metrica.boundingRect(QStringLiteral("ÒÈÀÙÌ"));
+            for (int r = 0; r < s.Modello()->rowCount(); ++r) {
+                const int altezza = s.ListView1->visualRect(s.Modello()->index(r, 0)).height();
+                // The text line is centred in its row; the accents stand above its baseline.
+                const int rigaSopra = (altezza - metrica.height()) / 2;
+                QVERIFY2(rigaSopra + metrica.ascent() + tinta.top() >= 0,
+                         qPrintable(QStringLiteral("row %1 of height %2").arg(r).arg(altezza)));
+            }
+        });
+    }
+
+    void tastiCheRichiamano()
+    {
+        Prepara({Rossi, Bianchi});
+        const struct
+        {
+            const char *nome;
+            Qt::Key tasto;
+            Qt::KeyboardModifiers modificatori;
+            bool richiama;
+        } casi[] = {
+            {"Shift and a letter", Qt::Key_R, Qt::ShiftModifier, true},
+            {"a letter", Qt::Key_B, Qt::NoModifier, true},
+            {"a digit", Qt::Key_5, Qt::NoModifier, true},
+            {"an apostrophe", Qt::Key_Apostrophe, Qt::NoModifier, true},
+            {"the blank", Qt::Key_Space, Qt::NoModifier, true},
+            {"Enter", Qt::Key_Return, Qt::NoModifier, true},
+            {"Backspace", Qt::Key_Backspace, Qt::NoModifier, true},
+            {"an arrow", Qt::Key_Down, Qt::NoModifier, false},
+            {"a function key", Qt::Key_F5, Qt::NoModifier, false},
+            {"Ctrl and a letter", Qt::Key_C, Qt::ControlModifier, false},
+            {"Delete with Shift", Qt::Key_Delete, Qt::ShiftModifier, false},
+        };
+        RegistroMessaggi registro;
+        Apri([&](TfrmStore &s) {
+            for (const auto &caso : casi) {
+                m_w->ImpostaRichiamato(false);
+                s.ListView1->setFocus();
+                QTest::keyClick(s.ListView1, caso.tasto, caso.modificatori);
+                QVERIFY2(m_w->Richiamato() == caso.richiama, caso.nome);
+                QVERIFY2(s.isVisible(), caso.nome);
+            }
+        });
+        QVERIFY(registro.messaggi.isEmpty());
+    }
+
     void archivioMancanteOgniVoltaIlSuoMessaggio()
     {
         RegistroMessaggi registro;
@@ -338,6 +422,37 @@ private slots:
         QCOMPARE(m_w->Store()->IndiceRicordato(), 1);
     }
 
+    void richiamoDiNomiConDueSpaziInterni()
+    {
+        // Surname and first name come back as they were stored, also when one holds two
+        // blanks in a row, which the caption cannot tell from its own separator.
+        const struct
+        {
+            const char *nome;
+            PersonaArchivio persona;
+            bool tesserino;
+        } casi[] = {
+            {"surname, with card",
+             {"DE  LUCA", "MARIO", "DLCMRA80A01H501Z", "M", "ROMA", "RM", "01/01/1980"},
+             true},
+            {"first name, as data",
+             {"ROSSI", "GIAN  MARIA", "RSSGMR80A01H501X", "M", "ROMA", "RM", "01/01/1980"},
+             false},
+        };
+        for (const auto &caso : casi) {
+            Prepara({caso.persona});
+            m_w->mnuCalcolaCFClick();
+            const bool tesserino = caso.tesserino;
+            Apri([tesserino](TfrmStore &s) { (tesserino ? s.btnTesserino : s.btnDati)->click(); });
+            QVERIFY2(Controllo<QLineEdit>(m_w.get(), "edtCognome")->text() ==
+                         QString::fromLatin1(caso.persona.cognome),
+                     caso.nome);
+            QVERIFY2(Controllo<QLineEdit>(m_w.get(), "edtNome")->text() ==
+                         QString::fromLatin1(caso.persona.nome),
+                     caso.nome);
+        }
+    }
+
     void richiamoDeiDatiSenzaTesserino()
     {
         Prepara({Rossi, Bianchi});
@@ -387,6 +502,24 @@ private slots:
             QVERIFY(!s.isVisible());
         });
         QVERIFY(!m_w->Richiamato());
+    }
+
+    void ricercaPerInizialiSempreSulNominativo()
+    {
+        // Wherever in the row the person was clicked, the letters typed look for the caption.
+        Prepara({Rossi, Bianchi, Verdi});
+        Apri([](TfrmStore &s) {
+            // The columns in sight without scrolling.
+            for (int colonna : {0, 1, 2, 3}) {
+                const QRect cella = s.ListView1->visualRect(s.Modello()->index(0, colonna));
+                QTest::mouseClick(s.ListView1->viewport(), Qt::LeftButton, {}, cella.center());
+                QCOMPARE(RigaSelezionata(s), 0);
+                QTest::keyClick(s.ListView1, Qt::Key_V, Qt::ShiftModifier);
+                QVERIFY2(RigaSelezionata(s) == 2, qPrintable(QString::number(colonna)));
+                // Past the type-ahead's pause, the next letters start a new search.
+                QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            }
+        });
     }
 
     void eliminaConDomandaESelezionaLUltimo()
