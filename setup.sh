@@ -8,6 +8,9 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev qt6-base-dev-tools
           libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-liberation2 qt6-translations-l10n)
+# The sanitizer run of the tests and the fuzz targets: clang with its sanitizer and libFuzzer
+# runtimes, and the symbolizer for readable reports.
+PACKAGES+=(clang libclang-rt-14-dev llvm-14)
 # Background music: the FluidSynth synthesiser and a small General MIDI sound font.
 PACKAGES+=(libfluidsynth-dev timgm6mb-soundfont)
 # Printing: the print system's client library, which tells whether a job was taken, and a
@@ -41,6 +44,20 @@ case "${1:-run}" in
     test)
         export QT_QPA_PLATFORM=offscreen
         ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 300
+        # The whole suite again under AddressSanitizer, LeakSanitizer and
+        # UndefinedBehaviorSanitizer, built with clang in a folder of its own, with a short
+        # run of every fuzz target.
+        ASAN=${VELMORA_ASAN_BUILD_DIR:-build-asan}
+        cmake -S . -B "$ASAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+            -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON >/dev/null
+        cmake --build "$ASAN" --parallel "$(nproc)"
+        export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+        export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+        export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+        ctest --test-dir "$ASAN" --output-on-failure --parallel "$(nproc)" --timeout 600
         ;;
     *)
         echo "uso: $0 [run|test]" >&2

@@ -5,6 +5,7 @@
 #include "Completamento.h"
 #include "FileDati.h"
 #include "TabellaLocalita.h"
+#include "VerificaDati.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +93,17 @@ void BM_CaricaTabelle(benchmark::State &state)
     state.counters["righe"] = Tabelle().comuni.Righe();
 }
 BENCHMARK(BM_CaricaTabelle)->Unit(benchmark::kMillisecond);
+
+// The check of the three data files against the manifest that the load makes first (the
+// generated folder has no manifest: one is written for it).
+void BM_VerificaManifesto(benchmark::State &state)
+{
+    if (!fs::exists(TrovaFile(CartellaDati(), FileManifesto)))
+        ScriviManifesto(CartellaDati());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VerificaManifesto(CartellaDati()));
+}
+BENCHMARK(BM_VerificaManifesto)->Unit(benchmark::kMicrosecond);
 
 // One letter typed into the place field: the text of a real name cut at every length in
 // turn, each step starting from the state the previous prefix left.

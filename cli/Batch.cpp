@@ -1,22 +1,34 @@
 // The batch check: one code per line of standard input, one answer line per code. Built
 // for throughput: input is read in large blocks and split by hand, answers are gathered in
 // one output buffer written in large chunks, and a line needs no allocation of its own
-// unless it holds characters outside ASCII.
+// unless it holds characters outside ASCII. A large input is cut into blocks of whole lines
+// that the machine's cores answer side by side, the answers written in input order; a
+// fixed number of blocks is in flight, so memory does not grow with the input.
 
-#include "Comandi.h"
+#include "Batch.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include "Analisi.h"
 #include "Codifica.h"
+#include "Comandi.h"
 #include "Dati.h"
 #include "TabellaLocalita.h"
 #include "Uscita.h"
@@ -84,31 +96,51 @@ char *TrovaACapo(char *testo)
     }
 }
 
+// Room a block of lines needs past its data: the line feed put after it, and the fixed-size
+// reads of the line search and of the copy of a short line.
+constexpr std::size_t CodaBlocco = CopiaFissa + 16;
+
 class Batch
 {
 public:
-    explicit Batch(const AnalizzatoreCF &analizzatore)
+    // Answers go to standard output, or appended to `destinazione` when given.
+    explicit Batch(const AnalizzatoreCF &analizzatore, std::string *destinazione = nullptr)
         : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso + CopiaFissa]()),
-          m_uscita(new char[CapacitaUscita]), m_maiuscolo(new char[CapacitaIngresso])
+          m_uscita(new char[CapacitaUscita]), m_maiuscolo(new char[CapacitaIngresso]),
+          m_destinazione(destinazione)
     {
     }
 
     // Reads standard input to its end and writes the answers; the exit status.
     int Esegui(const Argomenti &argomenti);
 
-private:
-    void Riga(const char *testo, std::size_t n);
-    void RispostaSospesa();
+    // Answers the `n` bytes at `testo`: whole lines, the last one possibly without its line
+    // feed (the end of the input). The buffer has CodaBlocco writable bytes past the data.
+    void Blocco(char *testo, std::size_t n);
+    void ImpostaDestinazione(std::string *destinazione) { m_destinazione = destinazione; }
+
+    // A line longer than the input buffer, streamed by: its start, the pieces as they come
+    // (the last one `finale` when the line feed was seen), its end. The answer is written
+    // at once.
     void IniziaLunga();
     void ContinuaLunga(const char *testo, std::size_t n, bool finale);
     void ChiudiLunga();
+    // Writes out whatever answers are held; the errno of a failed write, 0 if none.
+    int Svuota();
+
+private:
+    void Riga(const char *testo, std::size_t n);
+    void RigaQualsiasi(const char *testo, std::size_t n);
+    // Answers every line of `testo` that ends before `fineDati` (where a line feed is put);
+    // the start of the unfinished line after them.
+    char *RigheIntere(char *testo, char *fineDati);
+    void RispostaSospesa();
     void Classifica(const char *testo, std::size_t n);
     void Risposta(const EsitoRapido &esito);
 
     void Aggiungi(const char *testo, std::size_t n);
     char *ScriviTesto(char *p, std::string_view win1252);
     char *ScriviProblema(char *p, std::string_view win1252);
-    void Svuota();
 
     const AnalizzatoreCF &m_analizzatore;
     std::unique_ptr<char[]> m_ingresso;
@@ -118,6 +150,7 @@ private:
     bool m_haSospesa = false;
     std::size_t m_pieno = 0;
     int m_erroreScrittura = 0;
+    std::string *m_destinazione;
 
     // UTF-8 forms of engine texts that are not plain ASCII, by the address of the text:
     // the answers' texts are constants or cells of the municipality table.
@@ -137,19 +170,30 @@ private:
     bool m_crSospeso = false;
 };
 
-void Batch::Svuota()
+// Writes all of `n` bytes to standard output; the errno of a failure, 0 if none.
+int ScriviTutto(const char *testo, std::size_t n)
 {
     std::size_t scritti = 0;
-    while (scritti < m_pieno && m_erroreScrittura == 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, m_uscita.get() + scritti, m_pieno - scritti);
-        if (n < 0) {
+    while (scritti < n) {
+        const ssize_t fatti = ::write(STDOUT_FILENO, testo + scritti, n - scritti);
+        if (fatti < 0) {
             if (errno != EINTR)
-                m_erroreScrittura = errno;
+                return errno;
             continue;
         }
-        scritti += static_cast<std::size_t>(n);
+        scritti += static_cast<std::size_t>(fatti);
     }
+    return 0;
+}
+
+int Batch::Svuota()
+{
+    if (m_destinazione)
+        m_destinazione->append(m_uscita.get(), m_pieno);
+    else if (m_erroreScrittura == 0)
+        m_erroreScrittura = ScriviTutto(m_uscita.get(), m_pieno);
     m_pieno = 0;
+    return m_erroreScrittura;
 }
 
 void Batch::Aggiungi(const char *testo, std::size_t n)
@@ -270,6 +314,47 @@ void Batch::RispostaSospesa()
     }
 }
 
+void Batch::RigaQualsiasi(const char *testo, std::size_t n)
+{
+    if (n < CapacitaIngresso) {
+        Riga(testo, n);
+        return;
+    }
+    // A line that would not fit the input buffer of the streaming reader is answered as
+    // that reader answers it: echoed in pieces of the buffer's length.
+    RispostaSospesa();
+    IniziaLunga();
+    for (std::size_t inizio = 0; inizio < n; inizio += CapacitaIngresso) {
+        const std::size_t parte = std::min(CapacitaIngresso, n - inizio);
+        ContinuaLunga(testo + inizio, parte, inizio + parte == n);
+    }
+    ChiudiLunga();
+}
+
+char *Batch::RigheIntere(char *testo, char *fineDati)
+{
+    // A line feed just past the data stops the scan without a bound check per byte.
+    *fineDati = '\n';
+    char *riga = testo;
+    for (;;) {
+        char *a_capo = TrovaACapo(riga);
+        if (a_capo == fineDati)
+            return riga;
+        RigaQualsiasi(riga, static_cast<std::size_t>(a_capo - riga));
+        riga = a_capo + 1;
+    }
+}
+
+void Batch::Blocco(char *testo, std::size_t n)
+{
+    char *const fineDati = testo + n;
+    char *riga = RigheIntere(testo, fineDati);
+    if (riga < fineDati)
+        RigaQualsiasi(riga, static_cast<std::size_t>(fineDati - riga));
+    RispostaSospesa();
+    Svuota();
+}
+
 void Batch::IniziaLunga()
 {
     m_soloSpazi = true;
@@ -353,17 +438,8 @@ int Batch::Esegui(const Argomenti &argomenti)
             lunga = false;
             inizio = fine + 1;
         }
-        // A line feed just past the data stops the scan without a bound check per byte.
         char *const fineDati = ingresso + pieno;
-        *fineDati = '\n';
-        char *riga = ingresso + inizio;
-        for (;;) {
-            char *a_capo = TrovaACapo(riga);
-            if (a_capo == fineDati)
-                break;
-            Riga(riga, static_cast<std::size_t>(a_capo - riga));
-            riga = a_capo + 1;
-        }
+        char *riga = RigheIntere(ingresso + inizio, fineDati);
         inizio = static_cast<std::size_t>(riga - ingresso);
         if (inizio == 0 && pieno == CapacitaIngresso) {
             // One line fills the whole buffer.
@@ -391,7 +467,260 @@ int Batch::Esegui(const Argomenti &argomenti)
     return UscitaRiuscita;
 }
 
+// The parallel reader: blocks of whole lines go to the workers, whose answers are written
+// in input order as soon as the oldest block is done.
+constexpr std::size_t CapacitaBlocco = CapacitaIngresso * 4; // whole pieces of a long line
+
+class BatchParallelo
+{
+public:
+    // The workers start with the second block: a small input is answered without them.
+    BatchParallelo(const AnalizzatoreCF &analizzatore, unsigned lavoratori)
+        : m_analizzatore(analizzatore), m_lavoratori(lavoratori), m_lotti(lavoratori + 2),
+          m_riporto(new char[CapacitaBlocco])
+    {
+        // Room for the answers of a block of codes from the start: growing it would copy them.
+        for (Lotto &l : m_lotti) {
+            l.testo.reset(new char[CapacitaBlocco + CodaBlocco]);
+            l.risposte.reserve(4 * CapacitaBlocco);
+        }
+    }
+
+    ~BatchParallelo()
+    {
+        {
+            std::lock_guard<std::mutex> blocco(m_mutex);
+            m_fine = true;
+        }
+        m_lavoro.notify_all();
+        for (std::thread &t : m_thread)
+            t.join();
+    }
+
+    int Esegui(const Argomenti &argomenti);
+
+private:
+    struct Lotto
+    {
+        std::unique_ptr<char[]> testo;
+        std::size_t lunghezza = 0;
+        std::string risposte;
+        bool pronto = false;
+    };
+
+    void Lavora();
+    // Reads into `testo` from `pieno` on until the block is full or the input ends.
+    bool Riempi(char *testo, std::size_t &pieno);
+    // Writes the answers of the oldest block, waiting for it when `attendi`; false when it
+    // was not done yet.
+    bool ScriviPrimo(bool attendi);
+    void ScriviTutti();
+    // A line longer than a block, whose first `pieno` bytes are in `testo`: streamed to the
+    // output; what follows its line feed is left in the carry.
+    void LineaLunga(char *testo, std::size_t pieno);
+
+    const AnalizzatoreCF &m_analizzatore;
+    unsigned m_lavoratori;
+    std::vector<Lotto> m_lotti; // a ring of the blocks in flight
+    std::size_t m_primo = 0;    // the oldest of them
+    std::size_t m_inVolo = 0;
+    std::unique_ptr<char[]> m_riporto; // a line cut at the end of the last block
+    std::size_t m_lunghezzaRiporto = 0;
+    std::optional<Batch> m_lunghe; // answers lines longer than a block
+    bool m_finito = false;         // the input has ended
+    int m_erroreLettura = 0;
+    int m_erroreScrittura = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_lavoro, m_fatto;
+    std::deque<std::size_t> m_coda; // blocks waiting for a worker
+    bool m_fine = false;
+    std::vector<std::thread> m_thread;
+};
+
+void BatchParallelo::Lavora()
+{
+    Batch batch(m_analizzatore);
+    for (;;) {
+        std::size_t indice;
+        {
+            std::unique_lock<std::mutex> blocco(m_mutex);
+            m_lavoro.wait(blocco, [this] { return m_fine || !m_coda.empty(); });
+            if (m_coda.empty())
+                return;
+            indice = m_coda.front();
+            m_coda.pop_front();
+        }
+        Lotto &lotto = m_lotti[indice];
+        lotto.risposte.clear();
+        batch.ImpostaDestinazione(&lotto.risposte);
+        batch.Blocco(lotto.testo.get(), lotto.lunghezza);
+        {
+            std::lock_guard<std::mutex> blocco(m_mutex);
+            lotto.pronto = true;
+        }
+        m_fatto.notify_all();
+    }
+}
+
+bool BatchParallelo::Riempi(char *testo, std::size_t &pieno)
+{
+    while (pieno < CapacitaBlocco && !m_finito) {
+        const ssize_t letti = ::read(STDIN_FILENO, testo + pieno, CapacitaBlocco - pieno);
+        if (letti < 0) {
+            if (errno == EINTR)
+                continue;
+            m_erroreLettura = errno;
+            return false;
+        }
+        if (letti == 0)
+            m_finito = true;
+        pieno += static_cast<std::size_t>(letti);
+    }
+    return true;
+}
+
+bool BatchParallelo::ScriviPrimo(bool attendi)
+{
+    Lotto &lotto = m_lotti[m_primo];
+    {
+        std::unique_lock<std::mutex> blocco(m_mutex);
+        if (attendi)
+            m_fatto.wait(blocco, [&] { return lotto.pronto; });
+        else if (!lotto.pronto)
+            return false;
+        lotto.pronto = false;
+    }
+    if (m_erroreScrittura == 0)
+        m_erroreScrittura = ScriviTutto(lotto.risposte.data(), lotto.risposte.size());
+    m_primo = (m_primo + 1) % m_lotti.size();
+    --m_inVolo;
+    return true;
+}
+
+void BatchParallelo::ScriviTutti()
+{
+    while (m_inVolo > 0)
+        ScriviPrimo(true);
+}
+
+void BatchParallelo::LineaLunga(char *testo, std::size_t pieno)
+{
+    // Everything before it is written first: the line's echo goes straight out.
+    ScriviTutti();
+    if (!m_lunghe)
+        m_lunghe.emplace(m_analizzatore);
+    m_lunghe->IniziaLunga();
+    for (;;) {
+        const auto *a_capo = static_cast<const char *>(std::memchr(testo, '\n', pieno));
+        const std::size_t fine = a_capo ? static_cast<std::size_t>(a_capo - testo) : pieno;
+        std::size_t inizio = 0;
+        do {
+            const std::size_t parte = std::min(CapacitaIngresso, fine - inizio);
+            m_lunghe->ContinuaLunga(testo + inizio, parte, a_capo && inizio + parte == fine);
+            inizio += parte;
+        } while (inizio < fine);
+        if (a_capo) {
+            m_lunghezzaRiporto = pieno - fine - 1;
+            std::memcpy(m_riporto.get(), a_capo + 1, m_lunghezzaRiporto);
+            break;
+        }
+        pieno = 0;
+        if (!Riempi(testo, pieno) || pieno == 0)
+            break;
+    }
+    m_lunghe->ChiudiLunga();
+    if (m_erroreScrittura == 0)
+        m_erroreScrittura = m_lunghe->Svuota();
+}
+
+int BatchParallelo::Esegui(const Argomenti &argomenti)
+{
+    bool primo = true;
+    // A line longer than a block may end the input and still leave whole lines after it.
+    while ((!m_finito || m_lunghezzaRiporto > 0) && m_erroreScrittura == 0) {
+        if (m_inVolo == m_lotti.size())
+            ScriviPrimo(true);
+        Lotto &lotto = m_lotti[(m_primo + m_inVolo) % m_lotti.size()];
+        char *const testo = lotto.testo.get();
+        std::size_t pieno = m_lunghezzaRiporto;
+        std::memcpy(testo, m_riporto.get(), pieno);
+        m_lunghezzaRiporto = 0;
+        if (!Riempi(testo, pieno))
+            break;
+        if (pieno == 0)
+            break;
+        if (primo && m_finito) {
+            // The whole input in one block: answered here, with no worker to wait for.
+            Batch batch(m_analizzatore);
+            batch.Blocco(testo, pieno);
+            m_erroreScrittura = batch.Svuota();
+            break;
+        }
+        if (primo) {
+            for (unsigned i = 0; i < m_lavoratori; ++i)
+                m_thread.emplace_back([this] { Lavora(); });
+            primo = false;
+        }
+        std::size_t taglio = pieno;
+        if (!m_finito) {
+            const char *ultimo = testo + pieno;
+            while (ultimo > testo && ultimo[-1] != '\n')
+                --ultimo;
+            if (ultimo == testo) {
+                LineaLunga(testo, pieno);
+                continue;
+            }
+            taglio = static_cast<std::size_t>(ultimo - testo);
+        }
+        m_lunghezzaRiporto = pieno - taglio;
+        std::memcpy(m_riporto.get(), testo + taglio, m_lunghezzaRiporto);
+        lotto.lunghezza = taglio;
+        {
+            std::lock_guard<std::mutex> blocco(m_mutex);
+            m_coda.push_back((m_primo + m_inVolo) % m_lotti.size());
+        }
+        ++m_inVolo;
+        m_lavoro.notify_one();
+        while (m_inVolo > 0 && ScriviPrimo(false)) {
+        }
+    }
+    ScriviTutti();
+    if (m_erroreLettura != 0 && m_erroreScrittura == 0)
+        return ErroreDati(argomenti, ErroreFile{"<stdin>", std::strerror(m_erroreLettura)});
+    if (m_erroreScrittura != 0)
+        return ErroreDati(argomenti,
+                          ErroreFile{"<stdout>", std::strerror(m_erroreScrittura), true});
+    return UscitaRiuscita;
+}
+
+// How many cores the batch may use: those this process may run on, or the number given in
+// VELMORA_BATCH_LAVORATORI (1: the single-threaded streaming reader).
+unsigned Lavoratori()
+{
+    if (const char *testo = std::getenv("VELMORA_BATCH_LAVORATORI")) {
+        const long n = std::strtol(testo, nullptr, 10);
+        if (n >= 1 && n <= 64)
+            return static_cast<unsigned>(n);
+    }
+    cpu_set_t insieme;
+    CPU_ZERO(&insieme);
+    if (sched_getaffinity(0, sizeof insieme, &insieme) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&insieme)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
+
+int EseguiBatch(const AnalizzatoreCF &analizzatore, const Argomenti &argomenti, unsigned lavoratori)
+{
+    if (lavoratori > 1) {
+        BatchParallelo batch(analizzatore, lavoratori);
+        return batch.Esegui(argomenti);
+    }
+    Batch batch(analizzatore);
+    return batch.Esegui(argomenti);
+}
 
 int ComandoBatch(const Argomenti &a)
 {
@@ -405,6 +734,5 @@ int ComandoBatch(const Argomenti &a)
         return ErroreDati(a, *errore);
 
     const AnalizzatoreCF analizzatore(tabelle.comuni);
-    Batch batch(analizzatore);
-    return batch.Esegui(a);
+    return EseguiBatch(analizzatore, a, Lavoratori());
 }

@@ -1,6 +1,7 @@
 #include "Dati.h"
 
 #include "Installazione.h"
+#include "VerificaDati.h"
 
 std::string CartellaDati(const Argomenti &argomenti)
 {
@@ -12,7 +13,12 @@ std::string CartellaDati(const Argomenti &argomenti)
 EsitoFile CaricaComuni(const std::string &cartella, TabelleLocalita &tabelle)
 {
     tabelle.cartellaDati = cartella;
-    return tabelle.comuni.Carica(TrovaFile(cartella, FileComuni));
+    if (auto errore = VerificaManifesto(cartella))
+        return errore;
+    const std::string percorso = TrovaFile(cartella, FileComuni);
+    if (auto errore = tabelle.comuni.Carica(percorso))
+        return errore;
+    return ControllaRecord(tabelle.comuni, percorso);
 }
 
 EsitoFile CaricaTabelle(const std::string &cartella, TabelleLocalita &tabelle)

@@ -3,15 +3,32 @@
 #include "Cifrario.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char *MotivoNonOrdinario = "il percorso non indica un file ordinario";
+constexpr const char *MotivoTroppoGrande = "file troppo grande per un file di dati";
+
+enum class Rifiuto { Nessuno, NonOrdinario, TroppoGrande };
+
+mode_t UmaskAttuale()
+{
+    const mode_t maschera = ::umask(0);
+    ::umask(maschera);
+    return maschera;
+}
 
 struct ChiudiFile
 {
@@ -56,43 +73,196 @@ ErroreFile Errore(const std::string &file, int errore, bool scrittura = false)
     return e;
 }
 
-File Apri(const std::string &percorso, const char *modo)
+// Opens `percorso` for reading, refusing anything that is not a regular file: the open
+// does not block (a pipe or a device would otherwise hold the reader for ever) and the
+// type is taken from the opened descriptor, so that nothing can be swapped in between a
+// look at the name and the open. `massimo`, when not zero, bounds the size accepted. On
+// failure `rifiuto` says why, or errno for a failure of the system.
+File Apri(const std::string &percorso, std::uintmax_t massimo, Rifiuto &rifiuto)
 {
-    std::error_code ec;
-    if (fs::is_directory(percorso, ec)) {
-        errno = EISDIR;
+    rifiuto = Rifiuto::Nessuno;
+    const int fd = ::open(percorso.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int errore = errno;
+        ::close(fd);
+        errno = errore;
         return nullptr;
     }
-    return File(std::fopen(percorso.c_str(), modo));
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+        } else {
+            rifiuto = Rifiuto::NonOrdinario;
+            errno = EINVAL;
+        }
+        return nullptr;
+    }
+    if (massimo != 0 && static_cast<std::uintmax_t>(st.st_size) > massimo) {
+        ::close(fd);
+        rifiuto = Rifiuto::TroppoGrande;
+        errno = EFBIG;
+        return nullptr;
+    }
+    // Reads of a regular file never block; the flag only guarded the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE *f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int errore = errno;
+        ::close(fd);
+        errno = errore;
+    }
+    return File(f);
+}
+
+ErroreFile ErroreApertura(const std::string &percorso, Rifiuto rifiuto)
+{
+    switch (rifiuto) {
+    case Rifiuto::NonOrdinario:
+        return ErroreFile{percorso, MotivoNonOrdinario};
+    case Rifiuto::TroppoGrande:
+        return ErroreFile{percorso, MotivoTroppoGrande};
+    case Rifiuto::Nessuno:
+        break;
+    }
+    return Errore(percorso, errno);
 }
 
 // The file that a write to `percorso` really changes: a symbolic link is followed, so that
-// the link stays a link and the file it names receives the new content.
-fs::path FileReale(const std::string &percorso)
+// the link stays a link and the file it names receives the new content. A loop of links
+// (or one too long to follow) gives ELOOP.
+std::optional<fs::path> FileReale(const std::string &percorso, int &errore)
 {
     fs::path p(percorso);
-    std::error_code ec;
-    for (int i = 0; i < 40 && fs::is_symlink(p, ec); ++i) {
+    for (int i = 0; i < 40; ++i) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        std::error_code ec;
         const fs::path verso = fs::read_symlink(p, ec);
-        if (ec)
-            break;
+        if (ec) {
+            errore = ec.value();
+            return std::nullopt;
+        }
         p = verso.is_absolute() ? verso : p.parent_path() / verso;
     }
-    return p;
+    errore = ELOOP;
+    return std::nullopt;
 }
 
-// A new temporary file beside `destinazione`, named into `nome`. The name is one that did
-// not exist before, so that no file of the user's is overwritten or removed on the way.
-File CreaTemporaneo(const std::string &destinazione, std::string &nome)
+// The new content of a file, written where no reader sees it until it is whole. Where the
+// file system allows it the file has no name at all while it is written, so that nothing
+// stays behind even when the process is killed; elsewhere it is a new name beside the
+// target, removed on every failure.
+class FileNuovo
 {
-    for (int i = 0; i < 1000; ++i) {
-        nome = destinazione + ".tmp" + (i == 0 ? std::string() : std::to_string(i));
-        File f(std::fopen(nome.c_str(), "wbx"));
-        if (f || errno != EEXIST)
-            return f;
+public:
+    ~FileNuovo()
+    {
+        if (m_file)
+            std::fclose(m_file);
+        if (!m_nome.empty())
+            ::unlink(m_nome.c_str());
     }
-    return nullptr;
-}
+
+    // Creates the file in the folder of `destinazione` with permissions `modo`; errno on
+    // failure.
+    bool Crea(const fs::path &destinazione, mode_t modo)
+    {
+        m_destinazione = destinazione;
+        const fs::path cartella =
+            destinazione.has_parent_path() ? destinazione.parent_path() : fs::path(".");
+        int fd = ::open(cartella.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, modo);
+        if (fd < 0) {
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return false;
+            fd = CreaConNome(modo);
+            if (fd < 0)
+                return false;
+        }
+        // The permissions asked for, whatever the umask made of them.
+        ::fchmod(fd, modo);
+        m_file = ::fdopen(fd, "wb");
+        if (!m_file) {
+            const int errore = errno;
+            ::close(fd);
+            errno = errore;
+            return false;
+        }
+        return true;
+    }
+
+    std::FILE *Flusso() const { return m_file; }
+
+    // Makes the content durable and puts it in place of the target; errno on failure.
+    bool Sostituisci()
+    {
+        if (std::fflush(m_file) != 0 || ::fsync(::fileno(m_file)) != 0)
+            return false;
+        if (m_nome.empty() && !DaiNome())
+            return false;
+        const int errore = std::fclose(m_file) == 0 ? 0 : errno;
+        m_file = nullptr;
+        if (errore != 0) {
+            errno = errore;
+            return false;
+        }
+        if (::rename(m_nome.c_str(), m_destinazione.c_str()) != 0)
+            return false;
+        m_nome.clear();
+        return true;
+    }
+
+private:
+    std::string NomeTemporaneo(int i) const
+    {
+        return m_destinazione.string() + ".tmp" + (i == 0 ? std::string() : std::to_string(i));
+    }
+
+    // A name that did not exist before, so that no file of the user's is overwritten or
+    // removed on the way.
+    int CreaConNome(mode_t modo)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            const std::string nome = NomeTemporaneo(i);
+            const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
+            if (fd >= 0) {
+                m_nome = nome;
+                return fd;
+            }
+            if (errno != EEXIST)
+                return -1;
+        }
+        errno = EEXIST;
+        return -1;
+    }
+
+    // The unnamed file gets its temporary name only now that it is whole.
+    bool DaiNome()
+    {
+        const std::string descrittore = "/proc/self/fd/" + std::to_string(::fileno(m_file));
+        for (int i = 0; i < 1000; ++i) {
+            const std::string nome = NomeTemporaneo(i);
+            if (::linkat(AT_FDCWD, descrittore.c_str(), AT_FDCWD, nome.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0 ||
+                ::linkat(::fileno(m_file), "", AT_FDCWD, nome.c_str(), AT_EMPTY_PATH) == 0) {
+                m_nome = nome;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        errno = EEXIST;
+        return false;
+    }
+
+    fs::path m_destinazione;
+    std::string m_nome; // the temporary name, while there is one
+    std::FILE *m_file = nullptr;
+};
 
 } // namespace
 
@@ -125,19 +295,25 @@ std::string TrovaFile(const std::string &cartella, std::string_view nome)
 EsitoFile LeggiFileTabella(const std::string &percorso, std::size_t lunghezzaDati,
                            const std::function<void(int riga, std::string_view dati)> &consegna)
 {
-    File f = Apri(percorso, "rb");
+    Rifiuto rifiuto;
+    File f = Apri(percorso, MassimoFileDati, rifiuto);
     if (!f)
-        return Errore(percorso, errno);
+        return ErroreApertura(percorso, rifiuto);
 
     const std::size_t record = lunghezzaDati + 2;
     const std::size_t blocco = record * 100;
     std::vector<char> buffer(blocco);
     std::string dati(lunghezzaDati, ' ');
     int riga = 0;
+    std::uintmax_t totale = 0;
     for (;;) {
         const std::size_t letti = std::fread(buffer.data(), 1, blocco, f.get());
         if (letti < blocco && std::ferror(f.get()))
             return Errore(percorso, errno ? errno : EIO);
+        // A file that grows while it is read is still held to the bound.
+        totale += letti;
+        if (totale > MassimoFileDati)
+            return ErroreFile{percorso, MotivoTroppoGrande};
         for (std::size_t s = 0; s + 1 < letti; s += record) {
             // A trailing fragment shorter than the data characters is not a record.
             if (s + lunghezzaDati > letti)
@@ -155,9 +331,10 @@ EsitoFile LeggiFileTabella(const std::string &percorso, std::size_t lunghezzaDat
 EsitoFile LeggiRecordStorico(const std::string &percorso, int riga, std::string &dati)
 {
     dati.clear();
-    File f = Apri(percorso, "rb");
+    Rifiuto rifiuto;
+    File f = Apri(percorso, MassimoFileDati, rifiuto);
     if (!f)
-        return Errore(percorso, errno);
+        return ErroreApertura(percorso, rifiuto);
     if (riga < 0)
         return std::nullopt;
     if (std::fseek(f.get(), static_cast<long>(riga) * static_cast<long>(RecordStorico), SEEK_SET) !=
@@ -174,62 +351,130 @@ EsitoFile LeggiRecordStorico(const std::string &percorso, int riga, std::string 
     return std::nullopt;
 }
 
+EsitoFile LeggiFileIntero(const std::string &percorso, std::string &contenuto)
+{
+    contenuto.clear();
+    Rifiuto rifiuto;
+    File f = Apri(percorso, MassimoFileDati, rifiuto);
+    if (!f)
+        return ErroreApertura(percorso, rifiuto);
+    // Read in one go at the size the file has; a file that grows meanwhile is read on, up
+    // to the bound.
+    struct stat st;
+    std::size_t pieno = 0;
+    contenuto.resize(::fstat(::fileno(f.get()), &st) == 0 ? static_cast<std::size_t>(st.st_size) + 1
+                                                          : std::size_t{1} << 16);
+    for (;;) {
+        const std::size_t letti =
+            std::fread(contenuto.data() + pieno, 1, contenuto.size() - pieno, f.get());
+        if (std::ferror(f.get()))
+            return Errore(percorso, errno ? errno : EIO);
+        pieno += letti;
+        if (pieno > MassimoFileDati)
+            return ErroreFile{percorso, MotivoTroppoGrande};
+        if (pieno < contenuto.size())
+            break;
+        contenuto.resize(contenuto.size() * 2);
+    }
+    contenuto.resize(pieno);
+    return std::nullopt;
+}
+
+EsitoFile LeggiFileABlocchi(const std::string &percorso,
+                            const std::function<void(std::string_view blocco)> &consegna)
+{
+    Rifiuto rifiuto;
+    File f = Apri(percorso, MassimoFileDati, rifiuto);
+    if (!f)
+        return ErroreApertura(percorso, rifiuto);
+    char buffer[1 << 16];
+    std::uintmax_t totale = 0;
+    for (;;) {
+        const std::size_t letti = std::fread(buffer, 1, sizeof buffer, f.get());
+        if (std::ferror(f.get()))
+            return Errore(percorso, errno ? errno : EIO);
+        totale += letti;
+        if (totale > MassimoFileDati)
+            return ErroreFile{percorso, MotivoTroppoGrande};
+        if (letti > 0)
+            consegna({buffer, letti});
+        if (letti < sizeof buffer)
+            return std::nullopt;
+    }
+}
+
+EsitoFile ScriviFileIntero(const std::string &percorso, std::string_view contenuto)
+{
+    int errore = 0;
+    const std::optional<fs::path> reale = FileReale(percorso, errore);
+    if (!reale)
+        return Errore(percorso, errore, true);
+    FileNuovo out;
+    if (!out.Crea(*reale, 0666 & ~UmaskAttuale()))
+        return Errore(percorso, errno, true);
+    if (std::fwrite(contenuto.data(), 1, contenuto.size(), out.Flusso()) != contenuto.size() ||
+        !out.Sostituisci())
+        return Errore(percorso, errno ? errno : EIO, true);
+    return std::nullopt;
+}
+
 EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazione,
                        std::size_t blocco, Direzione direzione)
 {
     if (blocco == 0)
         return ErroreFile{sorgente, "lunghezza di blocco nulla"};
-    File in = Apri(sorgente, "rb");
+    // The source too must be a regular file: a device or a pipe has no end.
+    Rifiuto rifiuto;
+    File in = Apri(sorgente, 0, rifiuto);
     if (!in)
-        return Errore(sorgente, errno);
+        return ErroreApertura(sorgente, rifiuto);
 
-    // Only a plain file is rewritten (through a temporary copy renamed over it); a
-    // directory, device or pipe of that name is left as it is.
-    const fs::path reale = FileReale(destinazione);
-    std::error_code ec;
-    const fs::file_status stato = fs::status(reale, ec);
-    if (fs::is_directory(stato))
-        return Errore(destinazione, EISDIR, true);
-    if (fs::exists(stato) && !fs::is_regular_file(stato))
-        return ErroreFile{destinazione, "il percorso non indica un file ordinario", true};
-
-    std::string temporaneo;
-    File out = CreaTemporaneo(reale.string(), temporaneo);
-    if (!out)
+    // Only a plain file is rewritten (through a new copy renamed over it); a directory,
+    // device or pipe of that name, a loop of links and a read-only file are left as they are.
+    int errore = 0;
+    const std::optional<fs::path> reale = FileReale(destinazione, errore);
+    if (!reale) {
+        if (errore == ELOOP)
+            return ErroreFile{destinazione, "ciclo di collegamenti simbolici", true};
+        return Errore(destinazione, errore, true);
+    }
+    struct stat st;
+    const bool esiste = ::stat(reale->c_str(), &st) == 0;
+    if (!esiste && errno != ENOENT)
         return Errore(destinazione, errno, true);
-    // A file that is replaced keeps its permissions.
-    if (fs::exists(stato))
-        fs::permissions(temporaneo, stato.permissions(), ec);
+    mode_t modo = 0666 & ~UmaskAttuale();
+    if (esiste) {
+        if (S_ISDIR(st.st_mode))
+            return Errore(destinazione, EISDIR, true);
+        if (!S_ISREG(st.st_mode))
+            return ErroreFile{destinazione, MotivoNonOrdinario, true};
+        // Root may write anything: the permissions themselves say whether the file is meant
+        // to be changed.
+        if ((st.st_mode & 0222) == 0 || ::access(reale->c_str(), W_OK) != 0)
+            return ErroreFile{destinazione, "file di sola lettura", true};
+        // A file that is replaced keeps its permissions.
+        modo = st.st_mode & 07777;
+    }
+
+    FileNuovo out;
+    if (!out.Crea(*reale, modo))
+        return Errore(destinazione, errno, true);
 
     std::vector<char> buffer(blocco);
-    auto fallito = [&](ErroreFile e) -> EsitoFile {
-        out.reset();
-        std::error_code ec;
-        fs::remove(temporaneo, ec);
-        return e;
-    };
     for (;;) {
         const std::size_t letti = std::fread(buffer.data(), 1, blocco, in.get());
         if (letti < blocco && std::ferror(in.get()))
-            return fallito(Errore(sorgente, errno ? errno : EIO));
+            return Errore(sorgente, errno ? errno : EIO);
         if (letti == 0)
             break;
         if (direzione == Direzione::Cripta)
             CriptaInPosto(buffer.data(), letti);
         else
             DecriptaInPosto(buffer.data(), letti);
-        if (std::fwrite(buffer.data(), 1, letti, out.get()) != letti)
-            return fallito(Errore(destinazione, errno ? errno : EIO, true));
+        if (std::fwrite(buffer.data(), 1, letti, out.Flusso()) != letti)
+            return Errore(destinazione, errno ? errno : EIO, true);
     }
-    if (std::fflush(out.get()) != 0)
-        return fallito(Errore(destinazione, errno ? errno : EIO, true));
-    if (std::fclose(out.release()) != 0)
-        return fallito(Errore(destinazione, errno ? errno : EIO, true));
-    fs::rename(temporaneo, reale, ec);
-    if (ec) {
-        const int errore = ec.value();
-        fs::remove(temporaneo, ec);
-        return Errore(destinazione, errore, true);
-    }
+    if (!out.Sostituisci())
+        return Errore(destinazione, errno ? errno : EIO, true);
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ inline constexpr std::size_t DatiStorico = 40;
 inline constexpr std::size_t RecordStorico = 42;
 inline constexpr std::size_t DatiAggregazione = 81;
 inline constexpr std::size_t RecordAggregazione = 83;
+
+// The most a data file may hold (the real ones hold well under a megabyte): a file beyond
+// it is refused rather than read into memory.
+inline constexpr std::uintmax_t MassimoFileDati = std::uintmax_t{64} << 20;
 
 // A file that could not be opened, read or written: which one, and why. Unlike the data,
 // these texts are UTF-8, as the file system names its paths.
@@ -46,7 +51,8 @@ std::string TrovaFile(const std::string &cartella, std::string_view nome);
 // Reads a table file in blocks of 100 records of `lunghezzaDati` + 2 bytes and hands on
 // the decrypted data characters of every record with its row number (from 0, across
 // blocks). A last record without its line end is read whole; a trailing fragment shorter
-// than the data length is ignored.
+// than the data length is ignored. Anything but a regular file (a pipe, a device, a
+// directory) and a file beyond MassimoFileDati are refused without being read.
 EsitoFile LeggiFileTabella(const std::string &percorso, std::size_t lunghezzaDati,
                            const std::function<void(int riga, std::string_view dati)> &consegna);
 
@@ -54,12 +60,23 @@ EsitoFile LeggiFileTabella(const std::string &percorso, std::size_t lunghezzaDat
 // file gives an empty text.
 EsitoFile LeggiRecordStorico(const std::string &percorso, int riga, std::string &dati);
 
+// The whole content of a data-sized file (regular files only, at most MassimoFileDati).
+EsitoFile LeggiFileIntero(const std::string &percorso, std::string &contenuto);
+// Reads the same kind of file in blocks of at most 64 KiB, handing each on in order, so that
+// no more memory is touched than one block.
+EsitoFile LeggiFileABlocchi(const std::string &percorso,
+                            const std::function<void(std::string_view blocco)> &consegna);
+// Replaces `percorso` with `contenuto` all at once: a new file, synced, renamed over it.
+EsitoFile ScriviFileIntero(const std::string &percorso, std::string_view contenuto);
+
 enum class Direzione { Cripta, Decripta };
 
 // The maintenance conversion: every block of `blocco` bytes of the source is encrypted
 // or decrypted with the key position running from 0 to `blocco` - 1 and written to the
-// target. A missing source fails before the target is touched; the target is written to
-// a temporary file beside it and renamed only once whole, so a failure never leaves a
-// half-written target. A link as target is followed; a directory, device or pipe is refused.
+// target. A missing source, or one that is no regular file, fails before the target is
+// touched; the target is written to a new file beside it and renamed only once whole, so a
+// failure never leaves a half-written target nor a temporary file. A link as target is
+// followed; a directory, device or pipe, a loop of links and a read-only file are refused
+// and left untouched.
 EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazione,
                        std::size_t blocco, Direzione direzione);

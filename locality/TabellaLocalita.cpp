@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "VerificaDati.h"
+
 namespace {
 
 unsigned char Maiuscola(unsigned char c)
@@ -174,9 +176,20 @@ int TabellaAggregazioni::InizioLettera(char lettera) const
 EsitoFile TabelleLocalita::Carica(const std::string &cartella)
 {
     cartellaDati = cartella;
-    if (auto errore = comuni.Carica(TrovaFile(cartella, FileComuni)))
+    // A file that differs from the manifest is reported first, yet what can be read is
+    // still loaded: the program goes on with it.
+    const EsitoFile verifica = VerificaManifesto(cartella);
+    const std::string fileComuni = TrovaFile(cartella, FileComuni);
+    if (auto errore = comuni.Carica(fileComuni))
+        return verifica ? verifica : errore;
+    const std::string fileAggregazioni = TrovaFile(cartella, FileAggregazioni);
+    if (auto errore = aggregazioni.Carica(fileAggregazioni))
+        return verifica ? verifica : errore;
+    if (verifica)
+        return verifica;
+    if (auto errore = ControllaRecord(comuni, fileComuni))
         return errore;
-    return aggregazioni.Carica(TrovaFile(cartella, FileAggregazioni));
+    return ControllaRecord(aggregazioni, fileAggregazioni);
 }
 
 std::string TabelleLocalita::PercorsoStorico() const

@@ -107,7 +107,9 @@ struct TabelleLocalita
     std::string cartellaDati; // where the history file is read from
 
     // Loads from the data directory `cartella`; stops at the first file that fails, with
-    // the tables loaded so far.
+    // the tables loaded so far. Damage is an error too, naming the file: a file that
+    // differs from the folder's manifest (the tables still hold what could be read) or a
+    // record of the wrong shape.
     EsitoFile Carica(const std::string &cartella);
     std::string PercorsoStorico() const;
 };

@@ -23,13 +23,31 @@ QString FileDiAmbito(QSettings::Scope ambito)
     return s.fileName();
 }
 
+// Whether anybody at all is meant to write there: the administrator may write a read-only
+// file, but a file or folder made read-only for everyone is left as it is.
+bool ConPermessoDiScrittura(const QFileInfo &info)
+{
+    return (info.permissions() &
+            (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) != 0;
+}
+
+// Why `file` cannot be written, in the words of the report.
+QString MotivoNonScrivibile(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.exists())
+        return info.isFile() ? QStringLiteral("accesso negato (file di sola lettura)")
+                             : QStringLiteral("il percorso non indica un file");
+    return QStringLiteral("accesso negato alla cartella");
+}
+
 // A file can be written when it exists and is writable, or when the nearest existing
 // folder on its path is writable (the missing folders and the file can be created).
 bool Scrivibile(const QString &file)
 {
     const QFileInfo info(file);
     if (info.exists())
-        return info.isFile() && info.isWritable();
+        return info.isFile() && info.isWritable() && ConPermessoDiScrittura(info);
     QString cartella = info.absolutePath();
     while (!QFileInfo::exists(cartella)) {
         const QString superiore = QFileInfo(cartella).absolutePath();
@@ -38,7 +56,8 @@ bool Scrivibile(const QString &file)
         cartella = superiore;
     }
     const QFileInfo infoCartella(cartella);
-    return infoCartella.isDir() && infoCartella.isWritable();
+    return infoCartella.isDir() && infoCartella.isWritable() &&
+           ConPermessoDiScrittura(infoCartella);
 }
 
 // Reads value `nome` of one file; invalid when the file or the value is missing.
@@ -123,8 +142,8 @@ void ScriviImpostazione(const QString &nome, const QString &testo)
     const QString file = FileImpostazioni();
     if (!Scrivibile(file))
         throw EErroreImpostazioni(
-            QStringLiteral("Impossibile scrivere le impostazioni nel file \"%1\".")
-                .arg(file)
+            QStringLiteral("Impossibile scrivere le impostazioni nel file \"%1\": %2.")
+                .arg(file, MotivoNonScrivibile(file))
                 .toStdString());
     QSettings store(file, QSettings::IniFormat);
     store.beginGroup(GruppoImpostazioni);
@@ -133,8 +152,11 @@ void ScriviImpostazione(const QString &nome, const QString &testo)
     store.sync();
     if (store.status() != QSettings::NoError)
         throw EErroreImpostazioni(
-            QStringLiteral("Scrittura del valore %1 nel file \"%2\" non riuscita.")
-                .arg(nome, file)
+            QStringLiteral("Impossibile scrivere il valore %1 nel file \"%2\": %3.")
+                .arg(nome, file,
+                     store.status() == QSettings::AccessError
+                         ? QStringLiteral("accesso negato")
+                         : QStringLiteral("il file non ha la forma di un file di impostazioni"))
                 .toStdString());
 }
 

@@ -87,8 +87,9 @@ QString LeggiImpostazione(Impostazione quale);
 // As LeggiImpostazione, but a missing or empty value gives the default of the table.
 QString LeggiImpostazioneOPredefinita(Impostazione quale);
 
-// A failure to write the store (no place that can be written, or the write itself failed).
-// Reaches the exception report like any other unexpected error.
+// A failure to write the store (no place that can be written, or the write itself failed):
+// an input/output error, not a fault of the program. The message names the file and why;
+// the exception report shows it as an input/output error, without asking for a bug report.
 class EErroreImpostazioni : public std::runtime_error
 {
 public:

@@ -51,6 +51,7 @@
 
 #include "Codifica.h"
 #include "FileDati.h"
+#include "VerificaDati.h"
 
 namespace fs = std::filesystem;
 
@@ -922,6 +923,8 @@ int Esegui(int argc, char **argv)
                     testi / "VerificaWxDllclt1.txt");
     CriptaEVerifica(testi / "WxDllSlap.txt", destinazione / std::string(FileAggregazioni),
                     RecordAggregazione, testi / "VerificaWxDllslap.txt");
+    // Beside the files, what they must be, so that the loaders see any damage.
+    Controlla(ScriviManifesto(destinazione.string()));
 
     Stampa(costruzione.Conteggi(), righe.size());
     return 0;

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "Collegamenti.h"
+#include "Comando.h"
 #include "Melodia.h"
 #include "USplash.h"
 
@@ -203,11 +204,11 @@ TfrmAbout::TfrmAbout(const AmbienteAbout &ambiente, QWidget *parent)
         controllo->installEventFilter(this);
     }
 
-    connect(spbPlay, &QToolButton::clicked, this, &TfrmAbout::spbPlayClick);
-    connect(spbPause, &QToolButton::clicked, this, &TfrmAbout::spbPauseClick);
-    connect(btnChiudi, &QPushButton::clicked, this, &TfrmAbout::btnChiudiClick);
-    connect(mem1About, &QTextEdit::textChanged, this, &TfrmAbout::MemoCambiato);
-    connect(mem2About, &QTextEdit::textChanged, this, &TfrmAbout::MemoCambiato);
+    connect(spbPlay, &QToolButton::clicked, this, Comando(this, &TfrmAbout::spbPlayClick));
+    connect(spbPause, &QToolButton::clicked, this, Comando(this, &TfrmAbout::spbPauseClick));
+    connect(btnChiudi, &QPushButton::clicked, this, Comando(this, &TfrmAbout::btnChiudiClick));
+    connect(mem1About, &QTextEdit::textChanged, this, Comando(this, &TfrmAbout::MemoCambiato));
+    connect(mem2About, &QTextEdit::textChanged, this, Comando(this, &TfrmAbout::MemoCambiato));
 
     ImpostaScorrimento(true);
     mdpPlayer.ImpostaFile(ambiente.fileMusica.toStdString());

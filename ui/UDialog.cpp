@@ -1,5 +1,6 @@
 #include "UDialog.h"
 
+#include "Comando.h"
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -161,7 +162,7 @@ TfrmMsgDlg::TfrmMsgDlg(QWidget *parent) : QDialog(parent)
     OKBtn->setGeometry(150, 114, 75, 25);
     OKBtn->setDefault(true);
     OKBtn->setAutoDefault(true);
-    connect(OKBtn, &QPushButton::clicked, this, &TfrmMsgDlg::OKBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, Comando(this, &TfrmMsgDlg::OKBtnClick));
 
     // With a buddy the label reads "&&" as one "&" shown as itself; the text is always
     // doubled, so it never carries an accelerator of its own.

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTranslator>
 
+#include "Comando.h"
 #include "UDialog.h"
 
 namespace {
@@ -116,6 +117,8 @@ QString TestoEccezione(const QString &nomeClasse, const QString &messaggio)
         return messaggio;
     if (nomeClasse == QLatin1String("EConvertError") || nomeClasse == QLatin1String("EDBEditError"))
         return QString::fromUtf8(TestoDatiNonValidi);
+    if (nomeClasse == QLatin1String("EErroreImpostazioni"))
+        return QString::fromUtf8(TestoErroreIO) + QLatin1Char('\n') + messaggio;
     return nomeClasse + QLatin1Char('\n') + messaggio + QStringLiteral("\n\n") +
            QString::fromUtf8(TestoSegnalazione) + QString::fromUtf8(TestoContatto);
 }
@@ -196,7 +199,8 @@ TfrmException::TfrmException(QWidget *parent) : QDialog(parent)
     btnHelpExcept->setGeometry(189, TopPulsanti, 66, HeightPulsanti);
     btnHelpExcept->setAutoDefault(false);
     btnHelpExcept->hide();
-    connect(btnHelpExcept, &QPushButton::clicked, this, &TfrmException::btnHelpExceptClick);
+    connect(btnHelpExcept, &QPushButton::clicked, this,
+            Comando(this, &TfrmException::btnHelpExceptClick));
 }
 
 void TfrmException::Prepara(const QString &nomeClasse, const QString &messaggio, int helpContext)

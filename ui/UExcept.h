@@ -16,10 +16,13 @@ class QPushButton;
 // refusals of user input (EMyException) are shown here on purpose.
 //
 // Text shown, by class name: EMyException -> its message; EConvertError, EDBEditError ->
-// "I dati inseriti non sono validi"; anything else -> class name, line feed, message, two
-// line feeds, and the request to report the error with our contact.
+// "I dati inseriti non sono validi"; EErroreImpostazioni (a settings file that cannot be
+// written) -> "Errore di input/output", line feed, its message naming the file; anything else ->
+// class name, line feed, message, two line feeds, and the request to report the error with our
+// contact.
 
 inline constexpr const char *TestoDatiNonValidi = "I dati inseriti non sono validi";
+inline constexpr const char *TestoErroreIO = "Errore di input/output";
 inline constexpr const char *TestoSegnalazione =
     " Prego segnalare errore di tipo Exception all'autore:";
 inline constexpr const char *TestoContatto =

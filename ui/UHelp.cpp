@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Comando.h"
+
 QPoint PostoNellArea(QPoint voluto, QSize ingombro, const QRect &area)
 {
     QRect posto(voluto, ingombro);
@@ -90,14 +92,18 @@ TfrmHelp::TfrmHelp(const QString &cartella, QWidget *parent)
     spbAvanti->setEnabled(false);
     connect(spbIndietro, &QToolButton::clicked, txtPagina, &QTextBrowser::backward);
     connect(spbAvanti, &QToolButton::clicked, txtPagina, &QTextBrowser::forward);
-    connect(spbIndice, &QToolButton::clicked, this, &TfrmHelp::ApriIndice);
+    connect(spbIndice, &QToolButton::clicked, this, Comando(this, &TfrmHelp::ApriIndice));
     connect(txtPagina, &QTextBrowser::backwardAvailable, spbIndietro, &QToolButton::setEnabled);
     connect(txtPagina, &QTextBrowser::forwardAvailable, spbAvanti, &QToolButton::setEnabled);
-    connect(txtPagina, &QTextBrowser::sourceChanged, this, &TfrmHelp::PaginaCambiata);
-    connect(lsbArgomenti, &QListWidget::itemClicked, this, &TfrmHelp::lsbArgomentiClick);
-    connect(lsbArgomenti, &QListWidget::itemActivated, this, &TfrmHelp::lsbArgomentiClick);
-    connect(btnCerca, &QPushButton::clicked, this, [this] { Cerca(edtCerca->text()); });
-    connect(edtCerca, &QLineEdit::returnPressed, this, [this] { Cerca(edtCerca->text()); });
+    connect(txtPagina, &QTextBrowser::sourceChanged, this,
+            Comando(this, &TfrmHelp::PaginaCambiata));
+    connect(lsbArgomenti, &QListWidget::itemClicked, this,
+            Comando(this, &TfrmHelp::lsbArgomentiClick));
+    connect(lsbArgomenti, &QListWidget::itemActivated, this,
+            Comando(this, &TfrmHelp::lsbArgomentiClick));
+    connect(btnCerca, &QPushButton::clicked, this, Comando([this] { Cerca(edtCerca->text()); }));
+    connect(edtCerca, &QLineEdit::returnPressed, this,
+            Comando([this] { Cerca(edtCerca->text()); }));
     connect(edtCerca, &QLineEdit::textEdited, lblEsito, &QLabel::clear);
 }
 

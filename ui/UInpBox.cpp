@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include "Comando.h"
 #include "UDialog.h"
 
 namespace {
@@ -178,9 +179,10 @@ TfrmInpBox::TfrmInpBox(QWidget *parent) : QDialog(parent)
     btnCancel->setGeometry(131, 101, 90, 24);
     btnCancel->setAutoDefault(false);
 
-    connect(spbInpBoxSu, &QToolButton::clicked, this, &TfrmInpBox::spbInpBoxSuClick);
-    connect(spbInpBoxGiu, &QToolButton::clicked, this, &TfrmInpBox::spbInpBoxGiuClick);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmInpBox::btnOkClick);
+    connect(spbInpBoxSu, &QToolButton::clicked, this, Comando(this, &TfrmInpBox::spbInpBoxSuClick));
+    connect(spbInpBoxGiu, &QToolButton::clicked, this,
+            Comando(this, &TfrmInpBox::spbInpBoxGiuClick));
+    connect(btnOk, &QPushButton::clicked, this, Comando(this, &TfrmInpBox::btnOkClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Imposta(DatiInpBoxPerModo(ModoInpBox::Iva, QString()));

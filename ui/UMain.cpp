@@ -26,6 +26,7 @@
 
 #include "Collegamenti.h"
 #include "Colori.h"
+#include "Comando.h"
 #include "Eccezioni.h"
 #include "Impostazioni.h"
 #include "Installazione.h"
@@ -488,91 +489,117 @@ void TfrmMain::CreaBarre()
 
 void TfrmMain::Collega()
 {
-    connect(btnCalcola, &QPushButton::clicked, this, &TfrmMain::btnCalcolaClick);
-    connect(btnControlla, &QPushButton::clicked, this, &TfrmMain::btnControllaClick);
-    connect(btnNuovo, &QPushButton::clicked, this, &TfrmMain::btnNuovoClick);
-    connect(btnContinuaCalc, &QPushButton::clicked, this, &TfrmMain::btnContinuaCalcClick);
-    connect(btnContinuaCont, &QPushButton::clicked, this, &TfrmMain::btnContinuaContClick);
-    connect(btnRinunciaCont, &QPushButton::clicked, this, &TfrmMain::btnRinunciaContClick);
-    connect(btnOmocodia, &QPushButton::clicked, this, &TfrmMain::btnOmocodiaClick);
-    connect(btnVedi, &QPushButton::clicked, this, &TfrmMain::mnuVediClick);
-    connect(btnSalva, &QPushButton::clicked, this, &TfrmMain::mnuSalvaClick);
-    connect(spbTip, &QToolButton::clicked, this, &TfrmMain::spbTipClick);
+    connect(btnCalcola, &QPushButton::clicked, this, Comando(this, &TfrmMain::btnCalcolaClick));
+    connect(btnControlla, &QPushButton::clicked, this, Comando(this, &TfrmMain::btnControllaClick));
+    connect(btnNuovo, &QPushButton::clicked, this, Comando(this, &TfrmMain::btnNuovoClick));
+    connect(btnContinuaCalc, &QPushButton::clicked, this,
+            Comando(this, &TfrmMain::btnContinuaCalcClick));
+    connect(btnContinuaCont, &QPushButton::clicked, this,
+            Comando(this, &TfrmMain::btnContinuaContClick));
+    connect(btnRinunciaCont, &QPushButton::clicked, this,
+            Comando(this, &TfrmMain::btnRinunciaContClick));
+    connect(btnOmocodia, &QPushButton::clicked, this, Comando(this, &TfrmMain::btnOmocodiaClick));
+    connect(btnVedi, &QPushButton::clicked, this, Comando(this, &TfrmMain::mnuVediClick));
+    connect(btnSalva, &QPushButton::clicked, this, Comando(this, &TfrmMain::mnuSalvaClick));
+    connect(spbTip, &QToolButton::clicked, this, Comando(this, &TfrmMain::spbTipClick));
 
-    connect(mnuCalcolaCF, &QAction::triggered, this, &TfrmMain::mnuCalcolaCFClick);
-    connect(mnuControllaCF, &QAction::triggered, this, &TfrmMain::mnuControllaCFClick);
-    connect(mnuCopia, &QAction::triggered, this, &TfrmMain::mnuCopiaClick);
-    connect(mnuCopiaImmagine, &QAction::triggered, this, &TfrmMain::mnuCopiaImmagineClick);
-    connect(mnuIncolla, &QAction::triggered, this, &TfrmMain::mnuIncollaClick);
-    connect(mnuAnnoEmissione, &QAction::triggered, this, &TfrmMain::mnuAnnoEmissioneClick);
-    connect(mnuStampaCF, &QAction::triggered, this, &TfrmMain::mnuStampaCFClick);
-    connect(mnuImpostaStampante, &QAction::triggered, this, &TfrmMain::mnuImpostaStampanteClick);
-    connect(mnuEsportaPDF, &QAction::triggered, this, &TfrmMain::mnuEsportaPDFClick);
-    connect(mnuSalvaImmagine, &QAction::triggered, this, &TfrmMain::mnuSalvaImmagineClick);
-    connect(mnuEsci, &QAction::triggered, this, &TfrmMain::mnuEsciClick);
-    connect(mnuVedi, &QAction::triggered, this, &TfrmMain::mnuVediClick);
-    connect(mnuSalva, &QAction::triggered, this, &TfrmMain::mnuSalvaClick);
-    connect(mnuCheckPIVA, &QAction::triggered, this, &TfrmMain::mnuCheckPIVAClick);
-    connect(mnuPreferenze, &QAction::triggered, this, &TfrmMain::mnuPreferenzeClick);
-    connect(mnuMusic, &QAction::triggered, this, &TfrmMain::mnuMusicClick);
-    connect(mnuBanners, &QAction::triggered, this, &TfrmMain::mnuBannersClick);
-    connect(mnuHelp, &QAction::triggered, this, &TfrmMain::mnuHelpClick);
-    connect(mnuWebSite, &QAction::triggered, this, &TfrmMain::mnuWebSiteClick);
-    connect(mnuMailBox, &QAction::triggered, this, &TfrmMain::mnuMailBoxClick);
-    connect(mnuMailingListIscr, &QAction::triggered, this, &TfrmMain::mnuMailingListIscrClick);
-    connect(mnuMailingListCanc, &QAction::triggered, this, &TfrmMain::mnuMailingListCancClick);
-    connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
-    connect(popCalcolaCF, &QAction::triggered, this, &TfrmMain::mnuCalcolaCFClick);
-    connect(popControllaCF, &QAction::triggered, this, &TfrmMain::mnuControllaCFClick);
-    connect(popCopia, &QAction::triggered, this, &TfrmMain::mnuCopiaClick);
-    connect(popCopiaImmagine, &QAction::triggered, this, &TfrmMain::mnuCopiaImmagineClick);
-    connect(popIncolla, &QAction::triggered, this, &TfrmMain::mnuIncollaClick);
-    connect(AnnodiEmissione1, &QAction::triggered, this, &TfrmMain::mnuAnnoEmissioneClick);
-    connect(popStampaCF, &QAction::triggered, this, &TfrmMain::mnuStampaCFClick);
+    connect(mnuCalcolaCF, &QAction::triggered, this, Comando(this, &TfrmMain::mnuCalcolaCFClick));
+    connect(mnuControllaCF, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuControllaCFClick));
+    connect(mnuCopia, &QAction::triggered, this, Comando(this, &TfrmMain::mnuCopiaClick));
+    connect(mnuCopiaImmagine, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuCopiaImmagineClick));
+    connect(mnuIncolla, &QAction::triggered, this, Comando(this, &TfrmMain::mnuIncollaClick));
+    connect(mnuAnnoEmissione, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuAnnoEmissioneClick));
+    connect(mnuStampaCF, &QAction::triggered, this, Comando(this, &TfrmMain::mnuStampaCFClick));
+    connect(mnuImpostaStampante, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuImpostaStampanteClick));
+    connect(mnuEsportaPDF, &QAction::triggered, this, Comando(this, &TfrmMain::mnuEsportaPDFClick));
+    connect(mnuSalvaImmagine, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuSalvaImmagineClick));
+    connect(mnuEsci, &QAction::triggered, this, Comando(this, &TfrmMain::mnuEsciClick));
+    connect(mnuVedi, &QAction::triggered, this, Comando(this, &TfrmMain::mnuVediClick));
+    connect(mnuSalva, &QAction::triggered, this, Comando(this, &TfrmMain::mnuSalvaClick));
+    connect(mnuCheckPIVA, &QAction::triggered, this, Comando(this, &TfrmMain::mnuCheckPIVAClick));
+    connect(mnuPreferenze, &QAction::triggered, this, Comando(this, &TfrmMain::mnuPreferenzeClick));
+    connect(mnuMusic, &QAction::triggered, this, Comando(this, &TfrmMain::mnuMusicClick));
+    connect(mnuBanners, &QAction::triggered, this, Comando(this, &TfrmMain::mnuBannersClick));
+    connect(mnuHelp, &QAction::triggered, this, Comando(this, &TfrmMain::mnuHelpClick));
+    connect(mnuWebSite, &QAction::triggered, this, Comando(this, &TfrmMain::mnuWebSiteClick));
+    connect(mnuMailBox, &QAction::triggered, this, Comando(this, &TfrmMain::mnuMailBoxClick));
+    connect(mnuMailingListIscr, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuMailingListIscrClick));
+    connect(mnuMailingListCanc, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuMailingListCancClick));
+    connect(mnuAbout, &QAction::triggered, this, Comando(this, &TfrmMain::mnuAboutClick));
+    connect(popCalcolaCF, &QAction::triggered, this, Comando(this, &TfrmMain::mnuCalcolaCFClick));
+    connect(popControllaCF, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuControllaCFClick));
+    connect(popCopia, &QAction::triggered, this, Comando(this, &TfrmMain::mnuCopiaClick));
+    connect(popCopiaImmagine, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuCopiaImmagineClick));
+    connect(popIncolla, &QAction::triggered, this, Comando(this, &TfrmMain::mnuIncollaClick));
+    connect(AnnodiEmissione1, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuAnnoEmissioneClick));
+    connect(popStampaCF, &QAction::triggered, this, Comando(this, &TfrmMain::mnuStampaCFClick));
 
-    connect(spbCalcolaCF, &QToolButton::clicked, this, &TfrmMain::mnuCalcolaCFClick);
-    connect(spbControllaCF, &QToolButton::clicked, this, &TfrmMain::mnuControllaCFClick);
-    connect(spbDettagli, &QToolButton::clicked, this, &TfrmMain::spbbtnDettagliClick);
-    connect(spbVedi, &QToolButton::clicked, this, &TfrmMain::mnuVediClick);
-    connect(spbSalva, &QToolButton::clicked, this, &TfrmMain::mnuSalvaClick);
-    connect(spbCopia, &QToolButton::clicked, this, &TfrmMain::mnuCopiaClick);
-    connect(spbIncolla, &QToolButton::clicked, this, &TfrmMain::mnuIncollaClick);
-    connect(spbCopiaImmagine, &QToolButton::clicked, this, &TfrmMain::mnuCopiaImmagineClick);
-    connect(spbStampaCF, &QToolButton::clicked, this, &TfrmMain::mnuStampaCFClick);
-    connect(spbImpostaStampante, &QToolButton::clicked, this, &TfrmMain::mnuImpostaStampanteClick);
-    connect(spbPartitaIVA, &QToolButton::clicked, this, &TfrmMain::mnuCheckPIVAClick);
-    connect(spbPreferenze, &QToolButton::clicked, this, &TfrmMain::mnuPreferenzeClick);
+    connect(spbCalcolaCF, &QToolButton::clicked, this, Comando(this, &TfrmMain::mnuCalcolaCFClick));
+    connect(spbControllaCF, &QToolButton::clicked, this,
+            Comando(this, &TfrmMain::mnuControllaCFClick));
+    connect(spbDettagli, &QToolButton::clicked, this,
+            Comando(this, &TfrmMain::spbbtnDettagliClick));
+    connect(spbVedi, &QToolButton::clicked, this, Comando(this, &TfrmMain::mnuVediClick));
+    connect(spbSalva, &QToolButton::clicked, this, Comando(this, &TfrmMain::mnuSalvaClick));
+    connect(spbCopia, &QToolButton::clicked, this, Comando(this, &TfrmMain::mnuCopiaClick));
+    connect(spbIncolla, &QToolButton::clicked, this, Comando(this, &TfrmMain::mnuIncollaClick));
+    connect(spbCopiaImmagine, &QToolButton::clicked, this,
+            Comando(this, &TfrmMain::mnuCopiaImmagineClick));
+    connect(spbStampaCF, &QToolButton::clicked, this, Comando(this, &TfrmMain::mnuStampaCFClick));
+    connect(spbImpostaStampante, &QToolButton::clicked, this,
+            Comando(this, &TfrmMain::mnuImpostaStampanteClick));
+    connect(spbPartitaIVA, &QToolButton::clicked, this,
+            Comando(this, &TfrmMain::mnuCheckPIVAClick));
+    connect(spbPreferenze, &QToolButton::clicked, this,
+            Comando(this, &TfrmMain::mnuPreferenzeClick));
     // The tool button switches the music as the check item does.
     connect(spbMusic, &QToolButton::clicked, mnuMusic, &QAction::trigger);
-    connect(spbWebSite, &QToolButton::clicked, this, &TfrmMain::mnuWebSiteClick);
-    connect(spbMailTo, &QToolButton::clicked, this, &TfrmMain::mnuMailBoxClick);
-    connect(spbHelp, &QToolButton::clicked, this, &TfrmMain::mnuHelpClick);
-    connect(spbBtnDettagli, &QToolButton::clicked, this, &TfrmMain::spbbtnDettagliClick);
-    connect(spbAvviso, &QToolButton::clicked, this, &TfrmMain::spbAvvisoClick);
-    connect(spbValido, &QToolButton::clicked, this, &TfrmMain::spbValidoClick);
-    connect(spbNonValido, &QToolButton::clicked, this, &TfrmMain::spbNonValidoClick);
-    connect(spbPrev, &QToolButton::clicked, this, &TfrmMain::spbPrevClick);
-    connect(spbNext, &QToolButton::clicked, this, &TfrmMain::spbNextClick);
+    connect(spbWebSite, &QToolButton::clicked, this, Comando(this, &TfrmMain::mnuWebSiteClick));
+    connect(spbMailTo, &QToolButton::clicked, this, Comando(this, &TfrmMain::mnuMailBoxClick));
+    connect(spbHelp, &QToolButton::clicked, this, Comando(this, &TfrmMain::mnuHelpClick));
+    connect(spbBtnDettagli, &QToolButton::clicked, this,
+            Comando(this, &TfrmMain::spbbtnDettagliClick));
+    connect(spbAvviso, &QToolButton::clicked, this, Comando(this, &TfrmMain::spbAvvisoClick));
+    connect(spbValido, &QToolButton::clicked, this, Comando(this, &TfrmMain::spbValidoClick));
+    connect(spbNonValido, &QToolButton::clicked, this, Comando(this, &TfrmMain::spbNonValidoClick));
+    connect(spbPrev, &QToolButton::clicked, this, Comando(this, &TfrmMain::spbPrevClick));
+    connect(spbNext, &QToolButton::clicked, this, Comando(this, &TfrmMain::spbNextClick));
 
-    connect(edtSesso, &QLineEdit::textChanged, this, &TfrmMain::edtSessoChange);
-    connect(edtSesso, &TCampo::Entrato, this, &TfrmMain::edtSessoEnter);
-    connect(edtLuogoDiNascita, &TCampo::Entrato, this, &TfrmMain::edtLuogoDiNascitaEnter);
-    connect(edtLuogoDiNascita, &QLineEdit::textChanged, this, &TfrmMain::edtLuogoDiNascitaChange);
-    connect(edtLuogoDiNascita, &TCampo::TastoGiu, this, &TfrmMain::edtLuogoDiNascitaKeyDown);
-    connect(edtLuogoDiNascita, &TCampo::DoppioClic, this, &TfrmMain::edtLuogoDiNascitaDblClick);
-    connect(edmDataNascita, &TCampo::Entrato, this, &TfrmMain::edmDataNascitaEnter);
-    connect(edmCodiceFiscale, &QLineEdit::textChanged, this, &TfrmMain::edmCodiceFiscaleChange);
+    connect(edtSesso, &QLineEdit::textChanged, this, Comando(this, &TfrmMain::edtSessoChange));
+    connect(edtSesso, &TCampo::Entrato, this, Comando(this, &TfrmMain::edtSessoEnter));
+    connect(edtLuogoDiNascita, &TCampo::Entrato, this,
+            Comando(this, &TfrmMain::edtLuogoDiNascitaEnter));
+    connect(edtLuogoDiNascita, &QLineEdit::textChanged, this,
+            Comando(this, &TfrmMain::edtLuogoDiNascitaChange));
+    connect(edtLuogoDiNascita, &TCampo::TastoGiu, this,
+            Comando(this, &TfrmMain::edtLuogoDiNascitaKeyDown));
+    connect(edtLuogoDiNascita, &TCampo::DoppioClic, this,
+            Comando(this, &TfrmMain::edtLuogoDiNascitaDblClick));
+    connect(edmDataNascita, &TCampo::Entrato, this, Comando(this, &TfrmMain::edmDataNascitaEnter));
+    connect(edmCodiceFiscale, &QLineEdit::textChanged, this,
+            Comando(this, &TfrmMain::edmCodiceFiscaleChange));
     for (TCampo *c :
          {edtCognome, edtNome, edtSesso, edtProvincia, edmDataNascita, edmCodiceFiscale}) {
-        connect(c, &TCampo::Cliccato, this, [this, c] { ClickOnEdit(c); });
-        connect(c, &TCampo::DoppioClic, this, [this, c] { ClickOnEdit(c); });
+        connect(c, &TCampo::Cliccato, this, Comando([this, c] { ClickOnEdit(c); }));
+        connect(c, &TCampo::DoppioClic, this, Comando([this, c] { ClickOnEdit(c); }));
     }
-    connect(edtLuogoDiNascita, &TCampo::Cliccato, this, [this] { ClickOnEdit(edtLuogoDiNascita); });
-    connect(stgLCLT, &QTableView::pressed, this, [this] { m_rigaToccata = true; });
-    connect(stgLCLT, &QTableView::clicked, this, [this] { ClickOnEdit(stgLCLT); });
-    connect(stgLCLT, &QTableView::doubleClicked, this, &TfrmMain::stgLCLTDblClick);
+    connect(edtLuogoDiNascita, &TCampo::Cliccato, this,
+            Comando([this] { ClickOnEdit(edtLuogoDiNascita); }));
+    connect(stgLCLT, &QTableView::pressed, this, Comando([this] { m_rigaToccata = true; }));
+    connect(stgLCLT, &QTableView::clicked, this, Comando([this] { ClickOnEdit(stgLCLT); }));
+    connect(stgLCLT, &QTableView::doubleClicked, this, Comando(this, &TfrmMain::stgLCLTDblClick));
     connect(stgLCLT->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &corrente, const QModelIndex &precedente) {
+            Comando([this](const QModelIndex &corrente, const QModelIndex &precedente) {
                 // The list taking the focus without a current row makes its first row current:
                 // no move of the user's.
                 if (stgLCLT->hasFocus() && precedente.isValid())
@@ -580,16 +607,16 @@ void TfrmMain::Collega()
                 // The list applies the details rule to its current row whenever it shows.
                 if (corrente.isValid() && stgLCLT->isVisibleTo(this))
                     DisponibilitaDettagli(m_tabelle.comuni.Riga(corrente.row()).Variazione());
-            });
+            }));
 
-    connect(timNow, &QTimer::timeout, this, &TfrmMain::OnTimerNow);
+    connect(timNow, &QTimer::timeout, this, Comando(this, &TfrmMain::OnTimerNow));
     auto mostraPop = [this](QWidget *sorgente, const QPoint &punto) {
         popMenu->popup(sorgente->mapToGlobal(punto));
     };
     connect(m_client, &QWidget::customContextMenuRequested, this,
-            [this, mostraPop](const QPoint &p) { mostraPop(m_client, p); });
+            Comando([this, mostraPop](const QPoint &p) { mostraPop(m_client, p); }));
     connect(imgCardCF, &QWidget::customContextMenuRequested, this,
-            [this, mostraPop](const QPoint &p) { mostraPop(imgCardCF, p); });
+            Comando([this, mostraPop](const QPoint &p) { mostraPop(imgCardCF, p); }));
 }
 
 // --- Start-up ---
@@ -756,18 +783,19 @@ void TfrmMain::FormActivate()
     } else if (!m_erroreBannerMostrato) {
         // Reported once: a report at every activation would reactivate the window for ever.
         m_erroreBannerMostrato = true;
-        QTimer::singleShot(0, this, [errore = gif.errore] {
-            MostraEccezione(std::runtime_error(errore.toStdString()));
-        });
+        QTimer::singleShot(0, this, Comando([errore = gif.errore] {
+                               MostraEccezione(std::runtime_error(errore.toStdString()));
+                           }));
     }
     pnlBanners->update();
 
     if (!m_erroreCaricamento.isEmpty() && !m_erroreCaricamentoMostrato) {
         m_erroreCaricamentoMostrato = true;
-        QTimer::singleShot(0, this, [this] {
-            MostraMessageBox(this, QMessageBox::Critical, QStringLiteral("Velmora - Avviso"),
-                             m_erroreCaricamento);
-        });
+        QTimer::singleShot(0, this, Comando([this] {
+                               MostraMessageBox(this, QMessageBox::Critical,
+                                                QStringLiteral("Velmora - Avviso"),
+                                                m_erroreCaricamento);
+                           }));
     }
 }
 

@@ -28,6 +28,7 @@
 #include "Calcolo.h"
 #include "Collegamenti.h"
 #include "Colori.h"
+#include "Comando.h"
 #include "Eccezioni.h"
 #include "PartitaIVA.h"
 #include "SceltaFile.h"
@@ -287,9 +288,10 @@ void TfrmMain::mnuPreferenzeClick()
     if (!m_frmPreferenze) {
         m_frmPreferenze = new TfrmPreferenze(this);
         connect(m_frmPreferenze, &TfrmPreferenze::TesserinoCambiato, this,
-                &TfrmMain::AggiornaImmagineTesserino);
+                Comando(this, &TfrmMain::AggiornaImmagineTesserino));
         // The window's help button opens its own topic of the help.
-        connect(m_frmPreferenze, &TfrmPreferenze::AiutoRichiesto, this, &TfrmMain::ApriHelp);
+        connect(m_frmPreferenze, &TfrmPreferenze::AiutoRichiesto, this,
+                Comando(this, &TfrmMain::ApriHelp));
     }
     m_frmPreferenze->Imposta(m_impostazioni);
     m_frmPreferenze->ImpostaTesserino(

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "Analisi.h"
+#include "Comando.h"
 #include "Eccezioni.h"
 #include "StoricoLocalita.h"
 #include "TestoWin.h"
@@ -30,7 +31,7 @@ void TfrmMain::CreaFinestreRisultato()
 {
     m_frmOmocodia = new TfrmOmocodia(this);
     // The dialog's help button opens its own topic of the help.
-    connect(m_frmOmocodia, &TfrmOmocodia::AiutoRichiesto, this, &TfrmMain::ApriHelp);
+    connect(m_frmOmocodia, &TfrmOmocodia::AiutoRichiesto, this, Comando(this, &TfrmMain::ApriHelp));
     m_frmDettagli = new TfrmDettagli(this);
 }
 

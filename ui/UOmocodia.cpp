@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "Calcolo.h"
+#include "Comando.h"
 #include "Omocodia.h"
 #include "TestoFisso.h"
 #include "TestoWin.h"
@@ -64,9 +65,10 @@ TfrmOmocodia::TfrmOmocodia(QWidget *parent) : QDialog(parent)
     btnhelp = pulsante("btnhelp", QStringLiteral("Help"), {252, 174, 80, 26});
     btnConferma->setDefault(true);
 
-    connect(btnConferma, &QPushButton::clicked, this, &TfrmOmocodia::btnConfermaClick);
-    connect(btnAnnulla, &QPushButton::clicked, this, &TfrmOmocodia::btnAnnullaClick);
-    connect(btnhelp, &QPushButton::clicked, this, &TfrmOmocodia::btnhelpClick);
+    connect(btnConferma, &QPushButton::clicked, this,
+            Comando(this, &TfrmOmocodia::btnConfermaClick));
+    connect(btnAnnulla, &QPushButton::clicked, this, Comando(this, &TfrmOmocodia::btnAnnullaClick));
+    connect(btnhelp, &QPushButton::clicked, this, Comando(this, &TfrmOmocodia::btnhelpClick));
 }
 
 void TfrmOmocodia::ImpostaEtichetta(const QString &etichetta)

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "Comando.h"
 #include "UDialog.h"
 
 namespace {
@@ -124,13 +125,16 @@ TfrmPreferenze::TfrmPreferenze(QWidget *parent) : QDialog(parent)
         }
     }
 
-    connect(btnCFColor, &QPushButton::clicked, this, &TfrmPreferenze::btnCFColorClick);
+    connect(btnCFColor, &QPushButton::clicked, this,
+            Comando(this, &TfrmPreferenze::btnCFColorClick));
     connect(btnAltriDatiColor, &QPushButton::clicked, this,
-            &TfrmPreferenze::btnAltriDatiColorClick);
-    connect(btnUserTextColor, &QPushButton::clicked, this, &TfrmPreferenze::btnUserTextColorClick);
-    connect(btnSalva, &QPushButton::clicked, this, &TfrmPreferenze::btnSalvaClick);
-    connect(btnAnnulla, &QPushButton::clicked, this, &TfrmPreferenze::btnAnnullaClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &TfrmPreferenze::BitBtn2Click);
+            Comando(this, &TfrmPreferenze::btnAltriDatiColorClick));
+    connect(btnUserTextColor, &QPushButton::clicked, this,
+            Comando(this, &TfrmPreferenze::btnUserTextColorClick));
+    connect(btnSalva, &QPushButton::clicked, this, Comando(this, &TfrmPreferenze::btnSalvaClick));
+    connect(btnAnnulla, &QPushButton::clicked, this,
+            Comando(this, &TfrmPreferenze::btnAnnullaClick));
+    connect(BitBtn2, &QPushButton::clicked, this, Comando(this, &TfrmPreferenze::BitBtn2Click));
 }
 
 void TfrmPreferenze::Imposta(const ImpostazioniInMemoria &impostazioni)

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "Comando.h"
 #include "Eccezioni.h"
 #include "TestoWin.h"
 #include "UDialog.h"
@@ -196,28 +197,34 @@ TfrmStore::TfrmStore(TfrmMain *frmMain, const QString &fileArchivio)
     ComboBox1->hide();
     ComboBox1->setEnabled(false);
 
-    connect(btnTesserino, &QPushButton::clicked, this, &TfrmStore::btnTesserinoClick);
-    connect(btnDati, &QPushButton::clicked, this, &TfrmStore::btnDatiClick);
-    connect(btnElimina, &QPushButton::clicked, this, &TfrmStore::btnEliminaClick);
-    connect(btnChiudiArchivio, &QPushButton::clicked, this, &TfrmStore::btnChiudiArchivioClick);
+    connect(btnTesserino, &QPushButton::clicked, this,
+            Comando(this, &TfrmStore::btnTesserinoClick));
+    connect(btnDati, &QPushButton::clicked, this, Comando(this, &TfrmStore::btnDatiClick));
+    connect(btnElimina, &QPushButton::clicked, this, Comando(this, &TfrmStore::btnEliminaClick));
+    connect(btnChiudiArchivio, &QPushButton::clicked, this,
+            Comando(this, &TfrmStore::btnChiudiArchivioClick));
     // The current item is the whole person: wherever its row was clicked, the type-ahead looks
     // for the letters typed in the captions.
     connect(ListView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &corrente) {
+            Comando([this](const QModelIndex &corrente) {
                 if (corrente.isValid() && corrente.column() != 0)
                     ListView1->selectionModel()->setCurrentIndex(corrente.siblingAtColumn(0),
                                                                  QItemSelectionModel::NoUpdate);
-            });
-    connect(ListView1, &QTreeView::clicked, this, &TfrmStore::ListView1Click);
-    connect(ListView1, &QTreeView::doubleClicked, this, &TfrmStore::ListView1DblClick);
+            }));
+    connect(ListView1, &QTreeView::clicked, this, Comando(this, &TfrmStore::ListView1Click));
+    connect(ListView1, &QTreeView::doubleClicked, this,
+            Comando(this, &TfrmStore::ListView1DblClick));
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
-            &TfrmStore::ListView1ColumnClick);
-    connect(mnuStoreIconeGrandi, &QAction::triggered, this, &TfrmStore::mnuStoreIconeGrandiClick);
-    connect(mnuStoreIconePiccole, &QAction::triggered, this, &TfrmStore::mnuStoreIconePiccoleClick);
-    connect(mnuStoreIconeLista, &QAction::triggered, this, &TfrmStore::mnuStoreIconeListaClick);
+            Comando(this, &TfrmStore::ListView1ColumnClick));
+    connect(mnuStoreIconeGrandi, &QAction::triggered, this,
+            Comando(this, &TfrmStore::mnuStoreIconeGrandiClick));
+    connect(mnuStoreIconePiccole, &QAction::triggered, this,
+            Comando(this, &TfrmStore::mnuStoreIconePiccoleClick));
+    connect(mnuStoreIconeLista, &QAction::triggered, this,
+            Comando(this, &TfrmStore::mnuStoreIconeListaClick));
     connect(mnuStoreIconeDettagli, &QAction::triggered, this,
-            &TfrmStore::mnuStoreIconeDettagliClick);
-    connect(ComboBox1, &QComboBox::activated, this, &TfrmStore::ComboBox1Click);
+            Comando(this, &TfrmStore::mnuStoreIconeDettagliClick));
+    connect(ComboBox1, &QComboBox::activated, this, Comando(this, &TfrmStore::ComboBox1Click));
 
     FormCreate();
 }
@@ -266,10 +273,10 @@ void TfrmStore::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Once the window is on the screen, so that its messages stand over it.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible())
-            FormActivate();
-    });
+    QTimer::singleShot(0, this, Comando([this] {
+                           if (isVisible())
+                               FormActivate();
+                       }));
 }
 
 void TfrmStore::FormActivate()

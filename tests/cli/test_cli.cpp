@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Cifrario.h"
+#include "VerificaDati.h"
 
 namespace {
 
@@ -437,6 +444,65 @@ TEST_F(Cli, BatchKeepsLinesWholeAcrossReadBoundaries)
                                             "caratteri e non deve contenere spazi.");
 }
 
+// The answers of the batch for `ingresso` with the given number of workers (1: the
+// single-threaded streaming reader).
+std::string RisposteBatch(const std::string &dati, const std::string &ingresso, int lavoratori)
+{
+    setenv("VELMORA_BATCH_LAVORATORI", std::to_string(lavoratori).c_str(), 1);
+    const Risultato r = Esegui(PercorsoCli(), {"--data", dati, "batch"}, ingresso);
+    unsetenv("VELMORA_BATCH_LAVORATORI");
+    EXPECT_EQ(r.uscita, 0) << r.err;
+    return r.out;
+}
+
+TEST_F(Cli, BatchOnEveryCoreAnswersByteForByteAsOnOne)
+{
+    // The corpus of the benchmark, on the fixture's places, large enough for many blocks.
+    Cartella lavoro;
+    const Risultato generato =
+        Esegui(VELMORA_BIN_DIR "/GeneraCorpus",
+               {lavoro.File("corpus.txt"), "300000", "7", s_dati->Percorso()});
+    ASSERT_EQ(generato.uscita, 0) << generato.err;
+    const std::string corpus = LeggiTutto(lavoro.File("corpus.txt"));
+
+    // Lines the blocks must not split or lose: empty, CR only, a line just under and one
+    // just over the streaming reader's buffer, one longer than a whole block, accents, tabs.
+    std::string strane = "\n\r\n\r\r\n\r\n";
+    strane += std::string(131071, 'A') + "\n";
+    strane += std::string(131071, 'B') + "\r\n";
+    strane += std::string(131072, 'C') + "\n";
+    strane += std::string(600000, 'D') + "\r\n";
+    strane += std::string(1 << 20, ' ') + "\n";
+    strane += "bnclcu90e42a000r\n\xC3\x80\xC3\xA8\xC3\xAC\tX\n\xFF\xFE\n";
+    const std::string meta = corpus.substr(0, corpus.find('\n', corpus.size() / 2) + 1);
+
+    struct Caso
+    {
+        const char *traccia;
+        std::string ingresso;
+    };
+    const Caso casi[] = {
+        {"corpus", corpus},
+        {"odd lines inside the corpus", meta + strane + corpus.substr(meta.size()) + strane},
+        {"odd lines and no final line feed", strane + corpus + "BNCLCU90E42A000"},
+        {"only a line longer than a block", std::string(700000, 'E')},
+        {"only empty and CR lines", std::string(300000, '\n') + std::string(300000, '\r')},
+        {"one code", "BNCLCU90E42A000R\n"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.traccia);
+        const std::string uno = RisposteBatch(s_dati->Percorso(), c.ingresso, 1);
+        const auto righe = std::count(c.ingresso.begin(), c.ingresso.end(), '\n') +
+                           (c.ingresso.back() != '\n' ? 1 : 0);
+        EXPECT_EQ(std::count(uno.begin(), uno.end(), '\n'), righe);
+        for (int lavoratori : {2, 3}) {
+            const std::string molti = RisposteBatch(s_dati->Percorso(), c.ingresso, lavoratori);
+            EXPECT_EQ(molti.size(), uno.size()) << lavoratori << " workers";
+            EXPECT_TRUE(molti == uno) << lavoratori << " workers";
+        }
+    }
+}
+
 TEST_F(Cli, BatchEchoKeepsTheColumnsAndTheOutputUtf8)
 {
     // A tab read in a line would shift every column after the echo (a consumer would read
@@ -524,6 +590,133 @@ TEST_F(Cli, MissingHistoryOrAggregationFileIsNamed)
     EXPECT_EQ(
         Esegui(PercorsoCli(), {"--data", dati.Percorso(), "controlla", "BNCLCU90E42A000R"}).uscita,
         0);
+}
+
+TEST_F(Cli, ADataFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    // A pipe used to hold every command that loads the tables for ever, a device to be
+    // read without end.
+    Cartella dati;
+    PreparaDati(dati.Percorso());
+    std::filesystem::remove(dati.File("WxDllclt0.xde"));
+    ASSERT_EQ(mkfifo(dati.File("WxDllclt0.xde").c_str(), 0600), 0);
+    Risultato r =
+        Esegui(PercorsoCli(), {"--data", dati.Percorso(), "controlla", "BNCLCU90E42A000R"});
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_EQ(r.err, "velmora-cli: Impossibile leggere il file \"" + dati.File("WxDllclt0.xde") +
+                         "\": il percorso non indica un file ordinario\n");
+    std::filesystem::remove(dati.File("WxDllclt0.xde"));
+    std::filesystem::create_symlink("/dev/urandom", dati.File("WxDllclt0.xde"));
+    r = Esegui(PercorsoCli(), {"--data", dati.Percorso(), "batch"}, "BNCLCU90E42A000R\n");
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("il percorso non indica un file ordinario"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, DamagedDataFilesAreExitTwoNamingTheFile)
+{
+    Cartella dati;
+    PreparaDati(dati.Percorso());
+    ASSERT_FALSE(ScriviManifesto(dati.Percorso()));
+    const std::vector<std::string> controlla = {"--data", dati.Percorso(), "controlla",
+                                                "BNCLCU90E42A000R"};
+    const std::vector<std::string> luogo = {"--data", dati.Percorso(), "luogo", "C200"};
+    ASSERT_EQ(Esegui(PercorsoCli(), controlla).uscita, 0);
+    ASSERT_EQ(Esegui(PercorsoCli(), luogo).uscita, 0);
+
+    // Truncated: a whole number of records, so only the manifest can tell.
+    const std::string comuni = LeggiTutto(dati.File("WxDllclt0.xde"));
+    ScriviTutto(dati.File("WxDllclt0.xde"), comuni.substr(0, 43 * 3));
+    for (const auto &argomenti : {controlla, luogo}) {
+        const Risultato r = Esegui(PercorsoCli(), argomenti);
+        EXPECT_EQ(r.uscita, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "velmora-cli: Impossibile leggere il file \"" +
+                             dati.File("WxDllclt0.xde") +
+                             "\": file danneggiato: contiene 129 byte invece di " +
+                             std::to_string(comuni.size()) + "\n");
+    }
+    ScriviTutto(dati.File("WxDllclt0.xde"), comuni);
+
+    // A changed history record shows although only the municipalities are loaded.
+    std::string storico = LeggiTutto(dati.File("WxDllclt1.xde"));
+    storico[5] = static_cast<char>(storico[5] ^ 1);
+    ScriviTutto(dati.File("WxDllclt1.xde"), storico);
+    Risultato r = Esegui(PercorsoCli(), controlla);
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_NE(r.err.find(dati.File("WxDllclt1.xde") + "\": file danneggiato"), std::string::npos)
+        << r.err;
+
+    // Without a manifest only the shape of the records is checked: the first bad row.
+    std::filesystem::remove(dati.File("Manifesto.txt"));
+    ASSERT_EQ(Esegui(PercorsoCli(), controlla).uscita, 0);
+    std::string record = DecriptaRecord(comuni.substr(43, 41));
+    record.replace(36, 4, "12AB");
+    ScriviTutto(dati.File("WxDllclt0.xde"),
+                comuni.substr(0, 43) + CriptaRecord(record + "\r\n") + comuni.substr(86));
+    r = Esegui(PercorsoCli(), controlla);
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_EQ(r.err, "velmora-cli: Impossibile leggere il file \"" + dati.File("WxDllclt0.xde") +
+                         "\": file danneggiato: la riga 2 ha codice del luogo \"12AB\" non "
+                         "valido\n");
+}
+
+TEST_F(Cli, CriptaLeavesALinkLoopAndAReadOnlyTargetAlone)
+{
+    Cartella lavoro;
+    ScriviTutto(lavoro.File("chiaro.txt"), "VALLE\r\n");
+    std::filesystem::create_symlink("b", lavoro.File("a"));
+    std::filesystem::create_symlink("a", lavoro.File("b"));
+    ScriviTutto(lavoro.File("sola.xde"), "vecchio");
+    std::filesystem::permissions(lavoro.File("sola.xde"), std::filesystem::perms::owner_read);
+    for (const char *comando : {"cripta", "decripta"}) {
+        for (const auto &[destinazione, motivo] :
+             {std::pair<std::string, std::string>{"a", "ciclo di collegamenti simbolici"},
+              {"sola.xde", "file di sola lettura"}}) {
+            SCOPED_TRACE(std::string(comando) + " " + destinazione);
+            const Risultato r = Esegui(PercorsoCli(), {comando, lavoro.File("chiaro.txt"),
+                                                       lavoro.File(destinazione), "7"});
+            EXPECT_EQ(r.uscita, 2);
+            EXPECT_EQ(r.err, "velmora-cli: Impossibile scrivere il file \"" +
+                                 lavoro.File(destinazione) + "\": " + motivo + "\n");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(lavoro.File("a")));
+    EXPECT_EQ(LeggiTutto(lavoro.File("sola.xde")), "vecchio");
+    // A source without end is refused before anything is written.
+    const Risultato r =
+        Esegui(PercorsoCli(), {"cripta", "/dev/zero", lavoro.File("zero.xde"), "4096"});
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_EQ(r.err, "velmora-cli: Impossibile leggere il file \"/dev/zero\": il percorso non "
+                     "indica un file ordinario\n");
+    std::vector<std::string> nomi;
+    for (const auto &voce : std::filesystem::directory_iterator(lavoro.Percorso()))
+        nomi.push_back(voce.path().filename().string());
+    std::sort(nomi.begin(), nomi.end());
+    EXPECT_EQ(nomi, (std::vector<std::string>{"a", "b", "chiaro.txt", "sola.xde"}));
+}
+
+TEST_F(Cli, CriptaKilledHalfWayLeavesNoTemporaryFile)
+{
+    Cartella lavoro;
+    // A large source with a hole: the conversion is still running when it is killed.
+    ScriviTutto(lavoro.File("grande.txt"), "");
+    std::filesystem::resize_file(lavoro.File("grande.txt"), std::uintmax_t{1} << 30);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(PercorsoCli().c_str(), "velmora-cli", "cripta", lavoro.File("grande.txt").c_str(),
+              lavoro.File("out.xde").c_str(), "4096", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    usleep(100 * 1000);
+    kill(pid, SIGKILL);
+    int stato = 0;
+    waitpid(pid, &stato, 0);
+    std::vector<std::string> nomi;
+    for (const auto &voce : std::filesystem::directory_iterator(lavoro.Percorso()))
+        nomi.push_back(voce.path().filename().string());
+    EXPECT_EQ(nomi, std::vector<std::string>{"grande.txt"});
 }
 
 TEST_F(Cli, DataDirectoryBesideTheExecutableWithNamesInAnyCase)

@@ -294,3 +294,128 @@ TEST(TrovaFile, MatchesNamesWithoutRegardToCase)
               cartella.File("WxDllSlap.xde"));
     EXPECT_EQ(TrovaFile(cartella.Percorso().string(), "altro.xde"), cartella.File("altro.xde"));
 }
+
+// ---------------------------------------------------------------------------------------
+// Files that are not what they claim to be.
+
+namespace {
+
+std::vector<std::string> Contenuto(const std::filesystem::path &cartella)
+{
+    std::vector<std::string> nomi;
+    for (const auto &voce : std::filesystem::directory_iterator(cartella))
+        nomi.push_back(voce.path().filename().string());
+    std::sort(nomi.begin(), nomi.end());
+    return nomi;
+}
+
+} // namespace
+
+TEST(LetturaTabella, OnlyARegularFileOfBoundedSizeIsRead)
+{
+    CartellaTemporanea cartella;
+    // A pipe with no writer would hold a blocking open for ever; a device never ends.
+    ASSERT_EQ(mkfifo(cartella.File("coda.xde").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", cartella.File("zero.xde"));
+    std::filesystem::create_symlink("coda.xde", cartella.File("collegamento.xde"));
+    // Past the bound without taking the disk space: a file with a hole.
+    {
+        ScriviFile(cartella.File("enorme.xde"), "");
+        std::filesystem::resize_file(cartella.File("enorme.xde"), MassimoFileDati + 1);
+    }
+    struct Caso
+    {
+        const char *nome;
+        const char *motivo;
+    };
+    for (const Caso &c : {Caso{"coda.xde", "il percorso non indica un file ordinario"},
+                          Caso{"zero.xde", "il percorso non indica un file ordinario"},
+                          Caso{"collegamento.xde", "il percorso non indica un file ordinario"},
+                          Caso{"enorme.xde", "file troppo grande per un file di dati"}}) {
+        SCOPED_TRACE(c.nome);
+        int chiamate = 0;
+        auto errore = LeggiFileTabella(cartella.File(c.nome), DatiComune,
+                                       [&](int, std::string_view) { ++chiamate; });
+        ASSERT_TRUE(errore.has_value());
+        EXPECT_EQ(errore->file, cartella.File(c.nome));
+        EXPECT_EQ(errore->motivo, c.motivo);
+        EXPECT_EQ(chiamate, 0);
+        std::string dati;
+        errore = LeggiRecordStorico(cartella.File(c.nome), 0, dati);
+        ASSERT_TRUE(errore.has_value());
+        EXPECT_EQ(errore->motivo, c.motivo);
+    }
+}
+
+TEST(ConvertiFile, ASourceThatIsNoRegularFileIsRefusedBeforeTheTarget)
+{
+    CartellaTemporanea cartella;
+    ASSERT_EQ(mkfifo(cartella.File("coda").c_str(), 0600), 0);
+    for (const std::string &sorgente : {std::string("/dev/zero"), cartella.File("coda")}) {
+        SCOPED_TRACE(sorgente);
+        const auto errore =
+            ConvertiFile(sorgente, cartella.File("out.xde"), 4096, Direzione::Cripta);
+        ASSERT_TRUE(errore.has_value());
+        EXPECT_FALSE(errore->scrittura);
+        EXPECT_EQ(errore->motivo, "il percorso non indica un file ordinario");
+        EXPECT_EQ(Contenuto(cartella.Percorso()), std::vector<std::string>{"coda"});
+    }
+}
+
+TEST(ConvertiFile, ALoopOfLinksOrAReadOnlyTargetIsRefusedAndLeftUntouched)
+{
+    CartellaTemporanea cartella;
+    ScriviFile(cartella.File("in.txt"), "abc\r\n");
+    std::filesystem::create_symlink("anello.b", cartella.File("anello.a"));
+    std::filesystem::create_symlink("anello.a", cartella.File("anello.b"));
+    std::filesystem::create_symlink("anello.a", cartella.File("verso-anello"));
+    ScriviFile(cartella.File("sola.xde"), "vecchio");
+    std::filesystem::permissions(cartella.File("sola.xde"), std::filesystem::perms::owner_read);
+    std::filesystem::create_symlink("sola.xde", cartella.File("verso-sola"));
+
+    struct Caso
+    {
+        const char *destinazione;
+        const char *motivo;
+    };
+    for (const Caso &c :
+         {Caso{"anello.a", "ciclo di collegamenti simbolici"},
+          Caso{"verso-anello", "ciclo di collegamenti simbolici"},
+          Caso{"sola.xde", "file di sola lettura"}, Caso{"verso-sola", "file di sola lettura"}}) {
+        SCOPED_TRACE(c.destinazione);
+        const auto errore = ConvertiFile(cartella.File("in.txt"), cartella.File(c.destinazione), 5,
+                                         Direzione::Cripta);
+        ASSERT_TRUE(errore.has_value());
+        EXPECT_TRUE(errore->scrittura);
+        EXPECT_EQ(errore->file, cartella.File(c.destinazione));
+        EXPECT_EQ(errore->motivo, c.motivo);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(cartella.File("anello.a")));
+    EXPECT_TRUE(std::filesystem::is_symlink(cartella.File("verso-anello")));
+    EXPECT_EQ(LeggiFile(cartella.File("sola.xde")), "vecchio");
+    EXPECT_EQ(Contenuto(cartella.Percorso()),
+              (std::vector<std::string>{"anello.a", "anello.b", "in.txt", "sola.xde",
+                                        "verso-anello", "verso-sola"}));
+}
+
+TEST(ConvertiFile, AReplacedTargetKeepsItsPermissionsAndANewOneGetsTheUsualOnes)
+{
+    CartellaTemporanea cartella;
+    ScriviFile(cartella.File("in.txt"), "abc\r\n");
+    ScriviFile(cartella.File("vecchio.xde"), "x");
+    std::filesystem::permissions(cartella.File("vecchio.xde"),
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::owner_write);
+    ASSERT_FALSE(
+        ConvertiFile(cartella.File("in.txt"), cartella.File("vecchio.xde"), 5, Direzione::Cripta));
+    ASSERT_FALSE(
+        ConvertiFile(cartella.File("in.txt"), cartella.File("nuovo.xde"), 5, Direzione::Cripta));
+    const mode_t maschera = umask(0);
+    umask(maschera);
+    struct stat st;
+    ASSERT_EQ(stat(cartella.File("vecchio.xde").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(cartella.File("nuovo.xde").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~maschera);
+    EXPECT_EQ(LeggiFile(cartella.File("nuovo.xde")), CriptaRecord("abc\r\n"));
+}

@@ -1,6 +1,8 @@
 // The settings store over a temporary file, and the colour texts.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -210,6 +212,48 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EErroreImpostazioni, ScriviImpostazione(Impostazione::PercPrint,
                                                                          QStringLiteral("100%")));
         QCOMPARE(LeggiImpostazione(Impostazione::PercPrint), QString());
+    }
+
+    void storeNonScrivibileNominaIlFileEIlMotivo_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("file di sola lettura")
+            << "sola" << QStringLiteral("accesso negato (file di sola lettura)");
+        QTest::newRow("cartella al posto del file")
+            << "cartella" << QStringLiteral("il percorso non indica un file");
+        QTest::newRow("file sotto un file")
+            << "sotto" << QStringLiteral("accesso negato alla cartella");
+    }
+
+    void storeNonScrivibileNominaIlFileEIlMotivo()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, motivo);
+        QString file = m_cartella.filePath(caso + QStringLiteral(".ini"));
+        if (caso == QLatin1String("sola")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Velmora]\n");
+            f.close();
+            // Read-only for everyone: no write bit at all.
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+        } else if (caso == QLatin1String("cartella")) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QFile f(m_cartella.filePath(QStringLiteral("ostacolo")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            file = f.fileName() + QStringLiteral("/Velmora.ini");
+        }
+        ImpostaFileImpostazioni(file);
+        try {
+            ScriviImpostazione(Impostazione::PercPrint, QStringLiteral("100%"));
+            QFAIL("no error");
+        } catch (const EErroreImpostazioni &e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Impossibile scrivere le impostazioni nel file \"%1\": %2.")
+                         .arg(file, motivo));
+        }
     }
 
     void postoNormaleDelloStore()

@@ -161,7 +161,7 @@ TEST(CostruisciLocalita, RiproduceIFileConsegnati)
     ASSERT_EQ(e.codice, 0) << e.uscita;
     EXPECT_NE(e.uscita.find("Righe: "), std::string::npos) << e.uscita;
 
-    for (const char *nome : {"WxDllclt0.xde", "WxDllclt1.xde", "WxDllslap.xde"}) {
+    for (const char *nome : {"WxDllclt0.xde", "WxDllclt1.xde", "WxDllslap.xde", "Manifesto.txt"}) {
         SCOPED_TRACE(nome);
         EXPECT_TRUE(Leggi(dati / nome) == Leggi(DatiConsegnati / nome))
             << "data/" << nome << " differs from what data-src/ gives: rebuild it";
@@ -184,7 +184,8 @@ TEST(CostruisciLocalita, SenzaCartellaDeiTestiNonLasciaNulla)
     std::set<std::string> file;
     for (const auto &voce : fs::directory_iterator(dati.Percorso()))
         file.insert(voce.path().filename().string());
-    EXPECT_EQ(file, (std::set<std::string>{"WxDllclt0.xde", "WxDllclt1.xde", "WxDllslap.xde"}));
+    EXPECT_EQ(file, (std::set<std::string>{"WxDllclt0.xde", "WxDllclt1.xde", "WxDllslap.xde",
+                                           "Manifesto.txt"}));
     EXPECT_TRUE(Leggi(dati / "WxDllclt0.xde") == Leggi(DatiConsegnati / "WxDllclt0.xde"));
 }
 

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 
+#include "Comando.h"
 #include "Eccezioni.h"
 #include "UDialog.h"
 #include "UExcept.h"
@@ -56,6 +58,12 @@ private slots:
         QTest::newRow("inatteso") << "EInOutError"
                                   << "File not found"
                                   << "EInOutError\nFile not found\n\n" + Richiesta();
+        // A settings file that cannot be written is the user's to mend, not a fault to report.
+        QTest::newRow("impostazioni")
+            << "EErroreImpostazioni"
+            << "Impossibile scrivere le impostazioni nel file \"/x/Velmora.ini\": accesso negato."
+            << "Errore di input/output\nImpossibile scrivere le impostazioni nel file "
+               "\"/x/Velmora.ini\": accesso negato.";
         QTest::newRow("nome simile") << "EMyExceptions"
                                      << "x"
                                      << "EMyExceptions\nx\n\n" + Richiesta();
@@ -227,13 +235,16 @@ private slots:
         estraneo->move(0, 80);
         conta->move(0, 120);
         int conteggio = 0;
-        QObject::connect(rifiuta, &QPushButton::clicked, [] {
-            throw EMyException(QStringLiteral("Percentuale di stampa non consentita."));
-        });
+        // Every command is connected through Comando: what it raises is reported at the
+        // button, before it could reach Qt's own frames.
+        QObject::connect(rifiuta, &QPushButton::clicked, Comando([] {
+                             throw EMyException(
+                                 QStringLiteral("Percentuale di stampa non consentita."));
+                         }));
         QObject::connect(guasto, &QPushButton::clicked,
-                         [] { throw std::out_of_range("vector::_M_range_check"); });
-        QObject::connect(estraneo, &QPushButton::clicked, [] { throw 42; });
-        QObject::connect(conta, &QPushButton::clicked, [&] { ++conteggio; });
+                         Comando([] { throw std::out_of_range("vector::_M_range_check"); }));
+        QObject::connect(estraneo, &QPushButton::clicked, Comando([] { throw 42; }));
+        QObject::connect(conta, &QPushButton::clicked, Comando([&] { ++conteggio; }));
         finestra.show();
         QVERIFY(QTest::qWaitForWindowExposed(&finestra));
 
@@ -253,6 +264,40 @@ private slots:
         QCOMPARE(registro.messaggi[2].tipo, QStringLiteral("int"));
         // The button that threw is not left pressed.
         QVERIFY(!rifiuta->isDown());
+    }
+
+    void comandoRiportaESiFermaLi()
+    {
+        // A handler of a member function, with the signal's arguments or fewer.
+        struct Gestore : QObject
+        {
+            int ricevuto = 0;
+            void Conta(int n) { ricevuto += n; }
+            void Rifiuta() { throw EMyException("Indicare il sesso"); }
+            void Guasto(int) const { throw std::runtime_error("rotto"); }
+        } gestore;
+        RegistroMessaggi registro;
+        Comando(&gestore, &Gestore::Conta)(3);
+        QCOMPARE(gestore.ricevuto, 3);
+        QVERIFY_THROWS_NO_EXCEPTION(Comando(&gestore, &Gestore::Rifiuta)());
+        QVERIFY_THROWS_NO_EXCEPTION(Comando(&std::as_const(gestore), &Gestore::Guasto)(1));
+        QCOMPARE(registro.messaggi.size(), 2);
+        QCOMPARE(registro.messaggi[0].testo, QStringLiteral("Indicare il sesso"));
+        QCOMPARE(registro.messaggi[1].tipo, QStringLiteral("std::runtime_error"));
+
+        // Connected to a signal that carries more than the handler takes.
+        QTimer timer;
+        QSpinBox campo;
+        QObject::connect(&campo, &QSpinBox::valueChanged, &gestore,
+                         Comando(&gestore, &Gestore::Conta));
+        QObject::connect(&campo, &QSpinBox::valueChanged, &gestore,
+                         Comando(&gestore, &Gestore::Rifiuta));
+        QObject::connect(&campo, &QSpinBox::valueChanged, &gestore,
+                         Comando([&](int n) { gestore.ricevuto += 10 * n; }));
+        campo.setValue(2);
+        QCOMPARE(gestore.ricevuto, 3 + 2 + 20);
+        QCOMPARE(registro.messaggi.size(), 3);
+        QCOMPARE(registro.messaggi[2].testo, QStringLiteral("Indicare il sesso"));
     }
 
     void eccezioneNelCicloDegliEventi()

@@ -1,6 +1,10 @@
 // Start-up of the main window: the locality files that cannot be read, the settings read at
 // start, the splash, the banner pictures and their table.
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -10,6 +14,7 @@
 #include "Colori.h"
 #include "UDialog.h"
 #include "USplash.h"
+#include "VerificaDati.h"
 #include "tst_main_ambiente.h"
 
 class TestMainAvvio : public QObject
@@ -79,6 +84,46 @@ private slots:
         RegistroMessaggi registro;
         auto w = ambiente.Finestra();
         QVERIFY(w->ErroreCaricamento().contains(QStringLiteral("WxDllclt0.xde")));
+        QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+        QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::Calcolo);
+    }
+
+    void fileDelleLocalitaDanneggiato()
+    {
+        AmbienteDiProva ambiente;
+        const QDir dati(ambiente.ambiente.cartellaDati);
+        const std::string comuni = dati.filePath(QStringLiteral("WxDllclt0.xde")).toStdString();
+        QFile storico(dati.filePath(QStringLiteral("WxDllclt1.xde")));
+        QVERIFY(storico.open(QIODevice::WriteOnly));
+        storico.close();
+        QVERIFY(!ScriviManifesto(dati.path().toStdString()));
+        // Three whole records of seven: only the manifest can tell.
+        std::filesystem::resize_file(comuni, 3 * RecordComune);
+        RegistroMessaggi registro;
+        auto w = ambiente.Finestra();
+        QCOMPARE(w->ErroreCaricamento().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Impossibile leggere il file \"%1\": file danneggiato: contiene "
+                                "129 byte invece di 301")
+                     .arg(QString::fromStdString(comuni)));
+        QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+        QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Standard);
+        QVERIFY(registro.messaggi[0].testo.startsWith(w->ErroreCaricamento()));
+        // The program goes on with what it could read.
+        QCOMPARE(w->Tabelle().comuni.Righe(), 3);
+        QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::Calcolo);
+    }
+
+    void fileDelleLocalitaCheNonEUnFile()
+    {
+        // A pipe in place of the file used to hold the program on its splash for ever.
+        AmbienteDiProva ambiente(std::string{});
+        const QString coda =
+            QDir(ambiente.ambiente.cartellaDati).filePath(QStringLiteral("WxDllclt0.xde"));
+        QCOMPARE(mkfifo(coda.toLocal8Bit().constData(), 0600), 0);
+        RegistroMessaggi registro;
+        auto w = ambiente.Finestra();
+        QVERIFY(w->ErroreCaricamento().contains(
+            QStringLiteral("\": il percorso non indica un file ordinario")));
         QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
         QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::Calcolo);
     }

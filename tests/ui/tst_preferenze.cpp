@@ -66,6 +66,7 @@ private slots:
     void biancoRifiutato_data();
     void biancoRifiutato();
     void confermaScriveLoStoreEDisegna();
+    void confermaSuUnaCartellaDiSolaLettura();
     void testoLargoQuantoIlLimiteAccettato();
     void testoTroppoLargoRifiutato();
     void testoVuotoPulisceLaBanda();
@@ -327,6 +328,31 @@ void TestPreferenze::confermaScriveLoStoreEDisegna()
     QVERIFY(tesserinoCambiato.count() >= 1);
     QCOMPARE(coloreCodice.count(), 1);
     QCOMPARE(coloreCodice.at(0).at(0).value<QColor>(), QColor(0xFF, 0, 0));
+}
+
+void TestPreferenze::confermaSuUnaCartellaDiSolaLettura()
+{
+    // The store's folder is read-only for everyone: Conferma reports an input/output error
+    // naming the file, right at the button, and the window stays open with its values.
+    const QString cartella = m_cartella->filePath(QStringLiteral("sola"));
+    QVERIFY(QDir().mkpath(cartella));
+    const QString file = cartella + QStringLiteral("/Velmora.ini");
+    ImpostaFileImpostazioni(file);
+    QVERIFY(QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    RegistroMessaggi registro;
+    Apri(Iniziali());
+    QTest::mouseClick(m_finestra->btnSalva, Qt::LeftButton);
+    QFile::setPermissions(cartella,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(registro.messaggi.size(), 1);
+    QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Eccezione);
+    QCOMPARE(registro.messaggi[0].testo,
+             QStringLiteral("Errore di input/output\nImpossibile scrivere le impostazioni nel "
+                            "file \"%1\": accesso negato alla cartella.")
+                 .arg(file));
+    QVERIFY(m_finestra->isVisible());
+    QVERIFY(!m_finestra->btnSalva->isDown());
+    QVERIFY(!QFile::exists(file));
 }
 
 void TestPreferenze::testoLargoQuantoIlLimiteAccettato()

@@ -1,0 +1,291 @@
+#include "VerificaDati.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include <sys/stat.h>
+
+#if defined(__x86_64__)
+#include <nmmintrin.h>
+#endif
+
+#include "TabellaLocalita.h"
+
+namespace {
+
+// CRC-32C (Castagnoli), reflected: the processor computes it directly where it can.
+constexpr std::uint32_t Polinomio = 0x82F63B78u;
+
+// Eight tables, so that the sum advances eight bytes per step where the processor has no
+// instruction for it.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> TabelleCrc()
+{
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ Polinomio : c >> 1;
+        t[0][i] = c;
+    }
+    for (std::size_t i = 0; i < 256; ++i) {
+        for (std::size_t k = 1; k < 8; ++k)
+            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    }
+    return t;
+}
+
+constexpr auto Tabelle = TabelleCrc();
+
+struct FileVerificato
+{
+    std::string_view nome;
+    std::size_t record;
+};
+
+constexpr FileVerificato FileDelManifesto[] = {
+    {FileComuni, RecordComune},
+    {FileStorico, RecordStorico},
+    {FileAggregazioni, RecordAggregazione},
+};
+
+bool SiglaValida(std::string_view sigla)
+{
+    if (sigla.size() != 4 || sigla[0] < 'A' || sigla[0] > 'Z')
+        return false;
+    for (std::size_t i = 1; i < 4; ++i) {
+        if (sigla[i] < '0' || sigla[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+bool VariazioneValida(char flag)
+{
+    return flag == ' ' || flag == 'O' || flag == 'V' || flag == 'A' || flag == 'P';
+}
+
+std::string Visibile(std::string_view testo)
+{
+    std::string v;
+    for (char c : testo) {
+        const auto u = static_cast<unsigned char>(c);
+        v += (u < 0x20 || u >= 0x7F) ? '?' : c;
+    }
+    return v;
+}
+
+ErroreFile Danneggiato(const std::string &percorso, const std::string &cosa)
+{
+    return ErroreFile{percorso, "file danneggiato: " + cosa};
+}
+
+// The shape of the municipality part of a record (the first 41 characters).
+std::string DifettoComune(std::string_view sigla, char flag)
+{
+    if (!SiglaValida(sigla))
+        return "codice del luogo \"" + Visibile(sigla) + "\" non valido";
+    if (!VariazioneValida(flag))
+        return "segno di variazione \"" + Visibile({&flag, 1}) + "\" non valido";
+    return {};
+}
+
+ErroreFile RigaErrata(const std::string &percorso, int riga, const std::string &difetto)
+{
+    return Danneggiato(percorso, "la riga " + std::to_string(riga + 1) + " ha " + difetto);
+}
+
+struct VoceManifesto
+{
+    std::string nome;
+    std::uintmax_t dimensione = 0;
+    std::uintmax_t record = 0;
+    std::uint32_t crc = 0;
+};
+
+bool LeggiVoce(const std::string &riga, VoceManifesto &voce)
+{
+    std::istringstream in(riga);
+    std::string crc;
+    if (!(in >> voce.nome >> voce.dimensione >> voce.record >> crc) || crc.size() != 8)
+        return false;
+    std::string resto;
+    if (in >> resto)
+        return false;
+    const auto [fine, errore] = std::from_chars(crc.data(), crc.data() + crc.size(), voce.crc, 16);
+    return errore == std::errc() && fine == crc.data() + crc.size();
+}
+
+} // namespace
+
+namespace {
+
+std::uint32_t Crc32cTabelle(const unsigned char *p, std::size_t n, std::uint32_t crc)
+{
+    while (n >= 8) {
+        const std::uint32_t a = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                       std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+        crc = Tabelle[7][a & 0xFF] ^ Tabelle[6][(a >> 8) & 0xFF] ^ Tabelle[5][(a >> 16) & 0xFF] ^
+              Tabelle[4][a >> 24] ^ Tabelle[3][p[4]] ^ Tabelle[2][p[5]] ^ Tabelle[1][p[6]] ^
+              Tabelle[0][p[7]];
+        p += 8;
+        n -= 8;
+    }
+    while (n-- > 0)
+        crc = (crc >> 8) ^ Tabelle[0][(crc ^ *p++) & 0xFF];
+    return crc;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) std::uint32_t Crc32cIstruzione(const unsigned char *p,
+                                                                 std::size_t n, std::uint32_t crc)
+{
+    std::uint64_t c = crc;
+    while (n >= 8) {
+        std::uint64_t parola;
+        std::memcpy(&parola, p, sizeof parola);
+        c = _mm_crc32_u64(c, parola);
+        p += 8;
+        n -= 8;
+    }
+    auto c32 = static_cast<std::uint32_t>(c);
+    while (n-- > 0)
+        c32 = _mm_crc32_u8(c32, *p++);
+    return c32;
+}
+#endif
+
+} // namespace
+
+std::uint32_t Crc32c(std::string_view dati, std::uint32_t crc)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(dati.data());
+#if defined(__x86_64__)
+    static const bool istruzione = __builtin_cpu_supports("sse4.2");
+    if (istruzione)
+        return ~Crc32cIstruzione(p, dati.size(), ~crc);
+#endif
+    return ~Crc32cTabelle(p, dati.size(), ~crc);
+}
+
+namespace {
+
+// The size and CRC-32C of a file, read block by block.
+EsitoFile Somma(const std::string &percorso, std::uintmax_t &dimensione, std::uint32_t &crc)
+{
+    dimensione = 0;
+    crc = 0;
+    return LeggiFileABlocchi(percorso, [&](std::string_view blocco) {
+        dimensione += blocco.size();
+        crc = Crc32c(blocco, crc);
+    });
+}
+
+bool StessoNome(std::string_view a, std::string_view b)
+{
+    auto maiuscola = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return maiuscola(x) == maiuscola(y);
+           });
+}
+
+} // namespace
+
+EsitoFile TestoManifesto(const std::string &cartella, std::string &testo)
+{
+    testo = "# Dati delle localita': nome, dimensione, record, CRC-32C\n";
+    for (const FileVerificato &f : FileDelManifesto) {
+        std::uintmax_t dimensione;
+        std::uint32_t somma;
+        if (auto errore = Somma(TrovaFile(cartella, f.nome), dimensione, somma))
+            return errore;
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(somma));
+        testo += std::string(f.nome) + ' ' + std::to_string(dimensione) + ' ' +
+                 std::to_string(dimensione / f.record) + ' ' + crc + '\n';
+    }
+    return std::nullopt;
+}
+
+EsitoFile ScriviManifesto(const std::string &cartella)
+{
+    std::string testo;
+    if (auto errore = TestoManifesto(cartella, testo))
+        return errore;
+    return ScriviFileIntero(TrovaFile(cartella, FileManifesto), testo);
+}
+
+EsitoFile VerificaManifesto(const std::string &cartella)
+{
+    const std::string percorso = TrovaFile(cartella, FileManifesto);
+    // No manifest at all (not even a broken link by that name): a folder from elsewhere.
+    struct stat st;
+    if (::lstat(percorso.c_str(), &st) != 0 && errno == ENOENT)
+        return std::nullopt;
+    std::string testo;
+    if (auto errore = LeggiFileIntero(percorso, testo))
+        return errore;
+    std::istringstream righe(testo);
+    std::string riga;
+    std::vector<VoceManifesto> voci;
+    while (std::getline(righe, riga)) {
+        if (riga.empty() || riga[0] == '#')
+            continue;
+        VoceManifesto voce;
+        if (!LeggiVoce(riga, voce))
+            return Danneggiato(percorso, "riga del manifesto illeggibile");
+        voci.push_back(std::move(voce));
+    }
+    for (const FileVerificato &f : FileDelManifesto) {
+        const VoceManifesto *voce = nullptr;
+        for (const VoceManifesto &v : voci) {
+            if (StessoNome(v.nome, f.nome))
+                voce = &v;
+        }
+        if (!voce)
+            return Danneggiato(percorso, "il manifesto non elenca " + std::string(f.nome));
+        const std::string file = TrovaFile(cartella, f.nome);
+        std::uintmax_t dimensione;
+        std::uint32_t crc;
+        if (auto errore = Somma(file, dimensione, crc))
+            return errore;
+        if (dimensione != voce->dimensione)
+            return Danneggiato(file, "contiene " + std::to_string(dimensione) + " byte invece di " +
+                                         std::to_string(voce->dimensione));
+        if (dimensione / f.record != voce->record)
+            return Danneggiato(file, "il numero di record non corrisponde al manifesto");
+        if (crc != voce->crc)
+            return Danneggiato(file, "il contenuto non corrisponde al manifesto");
+    }
+    return std::nullopt;
+}
+
+EsitoFile ControllaRecord(const TabellaComuni &comuni, const std::string &percorso)
+{
+    for (int riga = 0; riga < comuni.Righe(); ++riga) {
+        const RigaComune &r = comuni.Riga(riga);
+        const std::string difetto = DifettoComune(r.Sigla(), r.Variazione());
+        if (!difetto.empty())
+            return RigaErrata(percorso, riga, difetto);
+    }
+    return std::nullopt;
+}
+
+EsitoFile ControllaRecord(const TabellaAggregazioni &aggregazioni, const std::string &percorso)
+{
+    for (int riga = 0; riga < aggregazioni.Righe(); ++riga) {
+        const RigaAggregazione &r = aggregazioni.Riga(riga);
+        std::string difetto = DifettoComune(r.Sigla(), r.Variazione());
+        if (difetto.empty() && !SiglaValida(r.SiglaRicevente()))
+            difetto =
+                "codice del luogo ricevente \"" + Visibile(r.SiglaRicevente()) + "\" non valido";
+        if (!difetto.empty())
+            return RigaErrata(percorso, riga, difetto);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FileDati.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TabellaComuni;
+class TabellaAggregazioni;
+
+// Damage to the data files made visible: the manifest written beside them by the data
+// builder (size, record count and CRC-32C of each file) and the shape of every record.
+
+inline constexpr std::string_view FileManifesto = "Manifesto.txt";
+
+// CRC-32C (the Castagnoli polynomial of iSCSI and ext4) of `dati`, continuing from `crc`
+// (0 to start). The processor's own instruction computes it where there is one.
+std::uint32_t Crc32c(std::string_view dati, std::uint32_t crc = 0);
+
+// The manifest text for the three data files of `cartella`; the error of a file that
+// cannot be read.
+EsitoFile TestoManifesto(const std::string &cartella, std::string &testo);
+// Writes the manifest of the three data files into `cartella` (all or nothing).
+EsitoFile ScriviManifesto(const std::string &cartella);
+
+// Compares the three data files of `cartella` with its manifest: no manifest, no check (a
+// data folder from elsewhere loads as it is). A file that differs from its entry gives an
+// error naming it and what differs; an unreadable or malformed manifest names the manifest.
+EsitoFile VerificaManifesto(const std::string &cartella);
+
+// The first row (counted from 1, as the lines of the plain text) whose record has not the
+// shape of a municipality: place code of a letter and three digits, change flag blank, "O",
+// "V", "A" or "P". The error names `percorso`, the row and the faulty field.
+EsitoFile ControllaRecord(const TabellaComuni &comuni, const std::string &percorso);
+// The same for the aggregation rows, whose receiving place code must have that shape too.
+EsitoFile ControllaRecord(const TabellaAggregazioni &aggregazioni, const std::string &percorso);
