@@ -218,6 +218,9 @@ public:
     int RigaCorrente() const;
     // The 16 positions of the code field, a blank for each position not yet filled.
     QString TestoCodice() const;
+    // The 16 positions of the code on show in the code label (display form, one blank
+    // between its groups of 3, 3, 5 and 5).
+    QString CodiceEtichetta() const;
     // The date field as shown: day/month/year with "/" and blanks for unfilled positions.
     QString TestoData() const;
     // The error met while loading the locality tables at start-up (empty when none).

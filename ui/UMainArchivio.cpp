@@ -33,12 +33,8 @@ void TfrmMain::mnuVediClick()
 
 void TfrmMain::mnuSalvaClick()
 {
-    // The code label shows the code in four groups with one character between them.
-    const QString etichetta = lblCodFisc->text().leftJustified(19, QLatin1Char(' '));
-    const QString codice =
-        etichetta.mid(0, 3) + etichetta.mid(4, 3) + etichetta.mid(8, 5) + etichetta.mid(14, 5);
     const PersonaArchivio persona{
-        AWin(edtCognome->text()), AWin(edtNome->text()),           AWin(codice),
+        AWin(edtCognome->text()), AWin(edtNome->text()),           AWin(CodiceEtichetta()),
         AWin(edtSesso->text()),   AWin(edtLuogoDiNascita->text()), AWin(edtProvincia->text()),
         AWin(TestoData())};
     const EsitoSalvataggio esito = Store()->SalvaPersona(VoceArchivio::DaPersona(persona));

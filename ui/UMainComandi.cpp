@@ -325,9 +325,7 @@ void TfrmMain::mnuCopiaClick()
 {
     // The code on show without its three blanks, as the only line of the hidden memo, which
     // is what goes on the clipboard.
-    const QString mostrato = lblCodFisc->text().leftJustified(19, QLatin1Char(' '));
-    const QString codice =
-        mostrato.mid(0, 3) + mostrato.mid(4, 3) + mostrato.mid(8, 5) + mostrato.mid(14, 5);
+    const QString codice = CodiceEtichetta();
     memClipBoard->clear();
     memClipBoard->setPlainText(codice);
     QGuiApplication::clipboard()->setText(codice + QStringLiteral("\r\n"));

@@ -309,10 +309,26 @@ void TfrmMain::ApplicaColoreCodice()
 
 // --- Fields ---
 
+namespace {
+
+// The 16 positions of a code shown in display form: its characters 1-3, 5-7, 9-13 and
+// 15-19, a blank for each one the text does not reach.
+QString CodiceDaMostrato(const QString &testo)
+{
+    const QString mostrato = testo.leftJustified(19, QLatin1Char(' '));
+    return mostrato.mid(0, 3) + mostrato.mid(4, 3) + mostrato.mid(8, 5) + mostrato.mid(14, 5);
+}
+
+} // namespace
+
 QString TfrmMain::TestoCodice() const
 {
-    const QString mostrato = edmCodiceFiscale->displayText().leftJustified(19, QLatin1Char(' '));
-    return mostrato.mid(0, 3) + mostrato.mid(4, 3) + mostrato.mid(8, 5) + mostrato.mid(14, 5);
+    return CodiceDaMostrato(edmCodiceFiscale->displayText());
+}
+
+QString TfrmMain::CodiceEtichetta() const
+{
+    return CodiceDaMostrato(lblCodFisc->text());
 }
 
 QString TfrmMain::TestoData() const
