@@ -1,6 +1,7 @@
 #include "CostruzioneDati.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,10 +44,18 @@ struct Fallimento
 
 using RigaCsv = std::vector<std::string>;
 
+// "<file>, riga <n>: <what>", the way every fault of a source names its place.
+std::string Contesto(const std::string &file, int linea)
+{
+    return file + ", riga " + std::to_string(linea);
+}
+
 // Splits CSV text into rows of fields: fields separated by commas, a field in double
 // quotes may hold commas, line ends and doubled quotes. A leading UTF-8 byte order mark
-// is dropped; CR LF and LF both end a row; blank lines are skipped.
-std::vector<RigaCsv> LeggiCsv(std::string_view testo, const std::string &file)
+// is dropped; CR LF and LF both end a row; blank lines are skipped. `linee` receives the
+// line each row starts on (from 1).
+std::vector<RigaCsv> LeggiCsv(std::string_view testo, const std::string &file,
+                              std::vector<int> &linee)
 {
     if (testo.substr(0, 3) == "\xEF\xBB\xBF")
         testo.remove_prefix(3);
@@ -55,21 +64,29 @@ std::vector<RigaCsv> LeggiCsv(std::string_view testo, const std::string &file)
     std::string campo;
     bool tra_virgolette = false;
     bool campo_iniziato = false;
+    int linea = 1;      // the line being read
+    int inizioRiga = 1; // the line the current row started on
     auto chiudi_campo = [&] {
         riga.push_back(std::move(campo));
         campo.clear();
         campo_iniziato = false;
     };
     auto chiudi_riga = [&] {
-        if (riga.empty() && !campo_iniziato && campo.empty())
+        if (riga.empty() && !campo_iniziato && campo.empty()) {
+            inizioRiga = linea + 1;
             return; // blank line
+        }
         chiudi_campo();
         righe.push_back(std::move(riga));
+        linee.push_back(inizioRiga);
         riga.clear();
+        inizioRiga = linea + 1;
     };
     for (std::size_t i = 0; i < testo.size(); ++i) {
         const char c = testo[i];
         if (tra_virgolette) {
+            if (c == '\n')
+                ++linea;
             if (c == '"') {
                 if (i + 1 < testo.size() && testo[i + 1] == '"') {
                     campo += '"';
@@ -95,9 +112,11 @@ std::vector<RigaCsv> LeggiCsv(std::string_view testo, const std::string &file)
             if (i + 1 < testo.size() && testo[i + 1] == '\n')
                 ++i;
             chiudi_riga();
+            ++linea;
             break;
         case '\n':
             chiudi_riga();
+            ++linea;
             break;
         default:
             campo += c;
@@ -105,7 +124,7 @@ std::vector<RigaCsv> LeggiCsv(std::string_view testo, const std::string &file)
         }
     }
     if (tra_virgolette)
-        Fallisci(file + ": virgolette non chiuse");
+        Fallisci(Contesto(file, inizioRiga) + ": virgolette non chiuse");
     chiudi_riga();
     return righe;
 }
@@ -127,20 +146,31 @@ class TabellaCsv
 public:
     explicit TabellaCsv(const FonteDati &fonte) : m_file(fonte.nome)
     {
-        m_righe = LeggiCsv(fonte.testo, m_file);
+        m_righe = LeggiCsv(fonte.testo, m_file, m_linee);
         if (m_righe.empty())
             Fallisci(m_file + ": file vuoto");
         for (std::size_t i = 0; i < m_righe[0].size(); ++i)
             m_colonne[m_righe[0][i]] = i;
+        // Every row has the fields the header names: a row with fewer or more is a file cut
+        // short or of another kind.
+        for (std::size_t i = 1; i < m_righe.size(); ++i) {
+            if (m_righe[i].size() != m_righe[0].size())
+                Fallisci(Contesto(m_file, m_linee[i]) + ": " + std::to_string(m_righe[i].size()) +
+                         " campi invece di " + std::to_string(m_righe[0].size()));
+        }
     }
 
+    const std::string &File() const { return m_file; }
     std::size_t Righe() const { return m_righe.size() - 1; }
+    // The line of the file that data row `riga` starts on.
+    int Linea(std::size_t riga) const { return m_linee[riga + 1]; }
+    std::string ContestoRiga(std::size_t riga) const { return Contesto(m_file, Linea(riga)); }
 
     std::size_t Colonna(const std::string &nome) const
     {
         const auto it = m_colonne.find(nome);
         if (it == m_colonne.end())
-            Fallisci(m_file + ": manca la colonna " + nome);
+            Fallisci(Contesto(m_file, m_linee[0]) + ": manca la colonna " + nome);
         return it->second;
     }
     bool HaColonna(const std::string &nome) const { return m_colonne.count(nome) != 0; }
@@ -148,15 +178,13 @@ public:
     // Field `colonna` of data row `riga` (from 0, after the header).
     const std::string &Campo(std::size_t riga, std::size_t colonna) const
     {
-        const RigaCsv &r = m_righe[riga + 1];
-        if (colonna >= r.size())
-            Fallisci(m_file + ": la riga " + std::to_string(riga + 2) + " ha troppo pochi campi");
-        return r[colonna];
+        return m_righe[riga + 1][colonna];
     }
 
 private:
     std::string m_file;
     std::vector<RigaCsv> m_righe;
+    std::vector<int> m_linee;
     std::map<std::string, std::size_t> m_colonne;
 };
 
@@ -202,6 +230,23 @@ int LeggiData(std::string_view t, const std::string &contesto)
 }
 
 const int SenzaFine = GiorniDaCivile(9999, 12, 31); // still valid
+
+// "AAAA-MM-GG" of a day since 1970-01-01.
+std::string DataIso(int giorni)
+{
+    giorni += 719468;
+    const int era = (giorni >= 0 ? giorni : giorni - 146096) / 146097;
+    const int ge = giorni - era * 146097;
+    const int ae = (ge - ge / 1460 + ge / 36524 - ge / 146096) / 365;
+    const int ga = ge - (365 * ae + ae / 4 - ae / 100);
+    const int mp = (5 * ga + 2) / 153;
+    const int giorno = ga - (153 * mp + 2) / 5 + 1;
+    const int mese = mp < 10 ? mp + 3 : mp - 9;
+    const int anno = ae + era * 400 + (mese <= 2);
+    char testo[40];
+    std::snprintf(testo, sizeof testo, "%04d-%02d-%02d", anno, mese, giorno);
+    return testo;
+}
 
 // ---------------------------------------------------------------------------------------
 // Names
@@ -327,7 +372,8 @@ struct Periodo
     std::string nomeTraslitterato; // UTF-8, may be empty
     int inizio = 0;
     int fine = SenzaFine;
-    int chiave = -1; // the file row it belongs to
+    int chiave = -1;      // the file row it belongs to
+    std::string contesto; // the file and line it came from
 };
 
 // The key of a file row: name padded to 34, province, place code (the record without its
@@ -351,46 +397,87 @@ bool ProvinciaValida(std::string_view p)
     return p.size() == 2 && LetteraAZ(p[0]) && LetteraAZ(p[1]);
 }
 
-void Aggiorna(std::vector<Periodo> &periodi, const FonteDati &fonte, FigureDati &figure);
+// A place code the register leaves undefined: such a period has no row.
+bool SiglaNonDefinita(std::string_view s)
+{
+    return s.empty() || s == "ND";
+}
 
-std::vector<Periodo> LeggiComuni(const SorgentiDati &sorgenti, FigureDati &figure)
+// The fields common to the archive and its supplement, checked for their shape.
+struct ColonnePeriodo
+{
+    std::size_t inizio, fine, sigla, nome, provincia;
+    std::optional<std::size_t> istat, traslitterato, ultimoAggiornamento;
+
+    explicit ColonnePeriodo(const TabellaCsv &t, bool supplemento)
+        : inizio(t.Colonna("DATAISTITUZIONE")), fine(t.Colonna("DATACESSAZIONE")),
+          sigla(t.Colonna("CODCATASTALE")), nome(t.Colonna("DENOMINAZIONE_IT")),
+          provincia(t.Colonna("SIGLAPROVINCIA"))
+    {
+        if (!supplemento || t.HaColonna("CODISTAT"))
+            istat = t.Colonna("CODISTAT");
+        if (!supplemento || t.HaColonna("DENOMTRASLITTERATA"))
+            traslitterato = t.Colonna("DENOMTRASLITTERATA");
+        if (t.HaColonna("DATAULTIMOAGG"))
+            ultimoAggiornamento = t.Colonna("DATAULTIMOAGG");
+    }
+
+    // The period of data row `i`; `piuRecente` follows the newest date the row holds.
+    Periodo Leggi(const TabellaCsv &t, std::size_t i, int &piuRecente) const
+    {
+        const std::string contesto = t.ContestoRiga(i);
+        Periodo p;
+        p.sigla = t.Campo(i, sigla);
+        p.provincia = t.Campo(i, provincia);
+        p.nomeIt = t.Campo(i, nome);
+        if (istat)
+            p.istat = t.Campo(i, *istat);
+        if (traslitterato)
+            p.nomeTraslitterato = t.Campo(i, *traslitterato);
+        p.inizio = LeggiData(t.Campo(i, inizio), contesto);
+        p.fine = LeggiData(t.Campo(i, fine), contesto);
+        p.contesto = contesto;
+        piuRecente = std::max(piuRecente, p.inizio);
+        if (p.fine != SenzaFine)
+            piuRecente = std::max(piuRecente, p.fine);
+        if (ultimoAggiornamento && !t.Campo(i, *ultimoAggiornamento).empty())
+            piuRecente =
+                std::max(piuRecente, LeggiData(t.Campo(i, *ultimoAggiornamento), contesto));
+        if (!SiglaNonDefinita(p.sigla) && !SiglaValida(p.sigla))
+            Fallisci(contesto + ": codice catastale non valido \"" + p.sigla + "\"");
+        if (!SiglaNonDefinita(p.sigla) && !ProvinciaValida(p.provincia))
+            Fallisci(contesto + ": sigla di provincia non valida \"" + p.provincia + "\"");
+        return p;
+    }
+};
+
+void Aggiorna(std::vector<Periodo> &periodi, const FonteDati &fonte, FigureDati &figure,
+              int &piuRecente);
+
+std::vector<Periodo> LeggiComuni(const SorgentiDati &sorgenti, FigureDati &figure, int &piuRecente)
 {
     std::vector<Periodo> periodi;
     {
         const TabellaCsv t(sorgenti.comuni);
-        const auto cInizio = t.Colonna("DATAISTITUZIONE"), cFine = t.Colonna("DATACESSAZIONE"),
-                   cIstat = t.Colonna("CODISTAT"), cSigla = t.Colonna("CODCATASTALE"),
-                   cNome = t.Colonna("DENOMINAZIONE_IT"), cTrasl = t.Colonna("DENOMTRASLITTERATA"),
-                   cProv = t.Colonna("SIGLAPROVINCIA");
-        for (std::size_t i = 0; i < t.Righe(); ++i) {
-            const std::string contesto = sorgenti.comuni.nome + ", riga " + std::to_string(i + 2);
-            Periodo p;
-            p.istat = t.Campo(i, cIstat);
-            p.sigla = t.Campo(i, cSigla);
-            p.provincia = t.Campo(i, cProv);
-            p.nomeIt = t.Campo(i, cNome);
-            p.nomeTraslitterato = t.Campo(i, cTrasl);
-            p.inizio = LeggiData(t.Campo(i, cInizio), contesto);
-            p.fine = LeggiData(t.Campo(i, cFine), contesto);
-            periodi.push_back(std::move(p));
-        }
+        const ColonnePeriodo colonne(t, false);
+        periodi.reserve(t.Righe());
+        for (std::size_t i = 0; i < t.Righe(); ++i)
+            periodi.push_back(colonne.Leggi(t, i, piuRecente));
         figure.periodi = static_cast<int>(periodi.size());
     }
     if (sorgenti.aggiornamenti)
-        Aggiorna(periodi, *sorgenti.aggiornamenti, figure);
+        Aggiorna(periodi, *sorgenti.aggiornamenti, figure, piuRecente);
 
     // A period without a place code cannot give a fiscal code: it has no row.
     std::vector<Periodo> validi;
+    validi.reserve(periodi.size());
     for (Periodo &p : periodi) {
-        if (!SiglaValida(p.sigla)) {
+        if (SiglaNonDefinita(p.sigla)) {
             ++figure.senzaSigla;
             continue;
         }
-        if (!ProvinciaValida(p.provincia))
-            Fallisci(sorgenti.comuni.nome + ": sigla di provincia non valida \"" + p.provincia +
-                     "\"");
         if (p.fine < p.inizio)
-            Fallisci(sorgenti.comuni.nome + ": " + p.nomeIt + " cessa prima di essere istituito");
+            Fallisci(p.contesto + ": " + p.nomeIt + " cessa prima di essere istituito");
         validi.push_back(std::move(p));
     }
     return validi;
@@ -398,37 +485,23 @@ std::vector<Periodo> LeggiComuni(const SorgentiDati &sorgenti, FigureDati &figur
 
 // The supplement: a row matching an archive row on place code, name, province and start
 // date replaces it; any other row is new.
-void Aggiorna(std::vector<Periodo> &periodi, const FonteDati &fonte, FigureDati &figure)
+void Aggiorna(std::vector<Periodo> &periodi, const FonteDati &fonte, FigureDati &figure,
+              int &piuRecente)
 {
     const TabellaCsv t(fonte);
-    const auto cInizio = t.Colonna("DATAISTITUZIONE"), cFine = t.Colonna("DATACESSAZIONE"),
-               cSigla = t.Colonna("CODCATASTALE"), cNome = t.Colonna("DENOMINAZIONE_IT"),
-               cProv = t.Colonna("SIGLAPROVINCIA");
-    const bool conIstat = t.HaColonna("CODISTAT");
-    const bool conTrasl = t.HaColonna("DENOMTRASLITTERATA");
-    const std::size_t cIstat = conIstat ? t.Colonna("CODISTAT") : 0;
-    const std::size_t cTrasl = conTrasl ? t.Colonna("DENOMTRASLITTERATA") : 0;
+    const ColonnePeriodo colonne(t, true);
     std::map<std::string, std::vector<std::size_t>> perSigla;
     for (std::size_t i = 0; i < periodi.size(); ++i)
         perSigla[periodi[i].sigla].push_back(i);
     for (std::size_t i = 0; i < t.Righe(); ++i) {
-        const std::string contesto = fonte.nome + ", riga " + std::to_string(i + 2);
-        Periodo nuovo;
-        nuovo.sigla = t.Campo(i, cSigla);
-        nuovo.provincia = t.Campo(i, cProv);
-        nuovo.nomeIt = t.Campo(i, cNome);
-        nuovo.inizio = LeggiData(t.Campo(i, cInizio), contesto);
-        nuovo.fine = LeggiData(t.Campo(i, cFine), contesto);
-        if (conIstat)
-            nuovo.istat = t.Campo(i, cIstat);
-        if (conTrasl)
-            nuovo.nomeTraslitterato = t.Campo(i, cTrasl);
+        Periodo nuovo = colonne.Leggi(t, i, piuRecente);
         bool sostituito = false;
         for (std::size_t j : perSigla[nuovo.sigla]) {
             Periodo &p = periodi[j];
             if (p.nomeIt == nuovo.nomeIt && p.provincia == nuovo.provincia &&
                 p.inizio == nuovo.inizio) {
                 p.fine = nuovo.fine;
+                p.contesto = nuovo.contesto;
                 if (!nuovo.istat.empty())
                     p.istat = nuovo.istat;
                 if (!nuovo.nomeTraslitterato.empty())
@@ -645,10 +718,14 @@ public:
 
     std::vector<RigaFile> Righe()
     {
-        std::vector<Periodo> periodi = LeggiComuni(m_sorgenti, m_figure);
+        std::vector<Periodo> periodi = LeggiComuni(m_sorgenti, m_figure, m_piuRecente);
+        m_periodi.reserve(periodi.size());
         for (std::size_t i = 0; i < periodi.size(); ++i) {
             Periodo &p = periodi[i];
-            const NomeFile n = NomeDiFile(p.nomeIt, p.nomeTraslitterato, m_sorgenti.comuni.nome);
+            const NomeFile n = NomeDiFile(p.nomeIt, p.nomeTraslitterato, p.contesto);
+            m_periodi.push_back(
+                PeriodoLuogo{p.sigla, n.nome, p.provincia, DataIso(p.inizio),
+                             p.fine == SenzaFine ? std::string() : DataIso(p.fine)});
             RigaFile &r = Aggiungi(Chiave(n.nome, p.provincia, p.sigla), n);
             r.comune = true;
             p.chiave = m_indice.at(r.chiave);
@@ -695,6 +772,12 @@ public:
     }
 
     const FigureDati &Conteggi() const { return m_figure; }
+    std::vector<PeriodoLuogo> &Periodi() { return m_periodi; }
+    // The newest date of the sources, "AAAA-MM-GG"; empty when they hold none.
+    std::string PiuRecente() const
+    {
+        return m_piuRecente < 0 ? std::string() : DataIso(m_piuRecente);
+    }
 
 private:
     RigaFile &Aggiungi(const std::string &chiave, const NomeFile &n)
@@ -717,16 +800,35 @@ private:
     {
         const TabellaCsv t(fonte);
         const auto cSigla = t.Colonna("CODAT"), cNome = t.Colonna("DENOMINAZIONE");
+        auto facoltativa = [&](const char *nome) {
+            return t.HaColonna(nome) ? std::optional<std::size_t>(t.Colonna(nome)) : std::nullopt;
+        };
+        const auto cInizio = facoltativa("DATAINIZIOVALIDITA"),
+                   cFine = facoltativa("DATAFINEVALIDITA"), cAgg = facoltativa("DATAULTIMOAGG");
         for (std::size_t i = 0; i < t.Righe(); ++i) {
+            const std::string contesto = t.ContestoRiga(i);
+            // A date of the row, or `assente` for an empty field.
+            auto data = [&](std::optional<std::size_t> colonna, int assente) {
+                if (!colonna || t.Campo(i, *colonna).empty())
+                    return assente;
+                return LeggiData(t.Campo(i, *colonna), contesto);
+            };
+            const int inizio = data(cInizio, -1), fine = data(cFine, SenzaFine);
+            m_piuRecente = std::max({m_piuRecente, inizio, data(cAgg, -1)});
+            if (fine != SenzaFine)
+                m_piuRecente = std::max(m_piuRecente, fine);
             const std::string &sigla = t.Campo(i, cSigla);
             if (sigla.empty())
                 continue; // an entry without a place code (stateless, not attributable, ...)
             if (!SiglaValida(sigla) || sigla[0] != 'Z')
-                Fallisci(fonte.nome + ", riga " + std::to_string(i + 2) + ": codice non valido \"" +
-                         sigla + "\"");
+                Fallisci(contesto + ": codice non valido \"" + sigla + "\"");
             if (integrazione && m_sigleStati.count(sigla) != 0)
                 continue;
-            AggiungiStato(NomeDiFile(t.Campo(i, cNome), "", fonte.nome), sigla, fonte.nome);
+            const NomeFile n = NomeDiFile(t.Campo(i, cNome), "", contesto);
+            AggiungiStato(n, sigla, fonte.nome);
+            m_periodi.push_back(PeriodoLuogo{sigla, n.nome, std::string(ProvinciaEstero),
+                                             inizio < 0 ? std::string() : DataIso(inizio),
+                                             fine == SenzaFine ? std::string() : DataIso(fine)});
         }
     }
 
@@ -741,6 +843,8 @@ private:
 
     const SorgentiDati &m_sorgenti;
     FigureDati m_figure;
+    std::vector<PeriodoLuogo> m_periodi;
+    int m_piuRecente = -1;
     std::set<std::string> m_sigleStati; // place codes of the table of states
     std::vector<RigaFile> m_righe;
     std::unordered_map<std::string, int> m_indice;
@@ -868,6 +972,8 @@ EsitoCostruzione CostruisciDati(const SorgentiDati &sorgenti, DatiCostruiti &dat
         };
         dati.figure = costruzione.Conteggi();
         dati.figure.righe = static_cast<int>(righe.size());
+        dati.periodi = std::move(costruzione.Periodi());
+        dati.aggiornatiAl = costruzione.PiuRecente();
     });
 }
 
@@ -899,7 +1005,8 @@ EsitoCostruzione ScriviDati(const DatiCostruiti &dati, const std::string &cartel
             CriptaEVerifica(testi / f.nomeTesto, destinazione / f.nomeDati, f.record,
                             testi / ("Verifica" + f.nomeTesto));
         // Beside the files, what they must be, so that the loaders see any damage.
-        Controlla(ScriviManifesto(destinazione.string()));
+        Controlla(ScriviManifesto(destinazione.string(),
+                                  OrigineDati{dati.aggiornatiAl, dati.figure.comuniAttuali}));
     });
 }
 

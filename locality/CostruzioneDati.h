@@ -92,10 +92,24 @@ struct FileCostruito
     std::string testo; // Windows-1252 records, each followed by CR LF
 };
 
+// A period of validity of a row: its place code, name (Windows-1252, as the row holds it) and
+// province, with its first and last day ("AAAA-MM-GG"; `inizio` empty when the source does
+// not tell, `fine` empty while it lasts). Municipalities and the states of a table.
+struct PeriodoLuogo
+{
+    std::string sigla;
+    std::string nome;
+    std::string provincia;
+    std::string inizio;
+    std::string fine;
+};
+
 struct DatiCostruiti
 {
     std::vector<FileCostruito> file;
     FigureDati figure;
+    std::vector<PeriodoLuogo> periodi;
+    std::string aggiornatiAl; // the newest date of the sources, "AAAA-MM-GG"
 };
 
 // A failure of the build: `sorgente` when a source is not such a register (its name and the
@@ -116,7 +130,8 @@ EsitoCostruzione CostruisciDati(const SorgentiDati &sorgenti, DatiCostruiti &dat
 
 // Writes the plain texts into `cartellaTesti` (a temporary folder, removed at the end, when
 // empty), encrypts them into `cartellaDati`, decrypts them again and compares them byte for
-// byte with the texts, then writes the manifest.
+// byte with the texts, then writes the manifest (with the newest date of the sources and the
+// number of active municipalities).
 EsitoCostruzione ScriviDati(const DatiCostruiti &dati, const std::string &cartellaDati,
                             const std::string &cartellaTesti = {});
 
