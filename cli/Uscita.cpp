@@ -132,6 +132,13 @@ OggettoJson &OggettoJson::Elenco(std::string_view chiave, const std::vector<std:
     return *this;
 }
 
+OggettoJson &OggettoJson::Grezzo(std::string_view chiave, std::string_view json)
+{
+    Chiave(chiave);
+    m_testo += json;
+    return *this;
+}
+
 std::string OggettoJson::Testo() const
 {
     return (m_testo.empty() ? std::string("{") : m_testo) + "}\n";

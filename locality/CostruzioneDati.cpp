@@ -17,6 +17,9 @@
 
 namespace fs = std::filesystem;
 
+// The text of the states' supplement, compiled in from the source folder.
+extern const char *const TestoIntegrazioniStati;
+
 namespace {
 
 constexpr std::size_t LunghezzaNome = 34;
@@ -1028,4 +1031,23 @@ std::string TestoFigure(const FigureDati &f)
            "Variazione P: " + flag('P') + "\n" + "Senza variazione: " + flag(' ') + "\n" +
            "Nomi accorciati: " + n(f.accorciati) + "\n" +
            "Nomi traslitterati: " + n(f.traslitterati) + "\n";
+}
+
+int GiorniDaIso(const std::string &iso)
+{
+    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-' || !Cifre(iso.substr(0, 4)) ||
+        !Cifre(iso.substr(5, 2)) || !Cifre(iso.substr(8, 2)))
+        return -1;
+    return GiorniDaCivile(std::stoi(iso.substr(0, 4)), std::stoi(iso.substr(5, 2)),
+                          std::stoi(iso.substr(8, 2)));
+}
+
+std::string IsoDaGiorni(int giorni)
+{
+    return DataIso(giorni);
+}
+
+FonteDati IntegrazioniStatiConsegnate()
+{
+    return FonteDati{SorgenteIntegrazioniStati, TestoIntegrazioniStati};
 }

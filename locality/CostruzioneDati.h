@@ -137,3 +137,11 @@ EsitoCostruzione ScriviDati(const DatiCostruiti &dati, const std::string &cartel
 
 // The figures as lines "Name: value", for the builder's output.
 std::string TestoFigure(const FigureDati &figure);
+
+// Days since 1970-01-01 of a date "AAAA-MM-GG" (-1 when it is none), and back.
+int GiorniDaIso(const std::string &iso);
+std::string IsoDaGiorni(int giorni);
+
+// The states' supplement shipped with the program (a copy of the source the shipped data were
+// built from), added to every update.
+FonteDati IntegrazioniStatiConsegnate();
