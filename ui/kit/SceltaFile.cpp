@@ -30,6 +30,21 @@ QString ChiediFileDaSalvare(QWidget *parent, const RichiestaFile &richiesta)
     return dialogo.selectedFiles().constFirst();
 }
 
+QString ChiediFileDaAprire(QWidget *parent, const RichiestaFile &richiesta)
+{
+    if (Risposta())
+        return Risposta()(richiesta);
+    QFileDialog dialogo(parent, richiesta.titolo);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilter(richiesta.filtro);
+    if (!richiesta.proposto.isEmpty())
+        dialogo.setDirectory(richiesta.proposto);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return {};
+    return dialogo.selectedFiles().constFirst();
+}
+
 RispostaFile ImpostaRispostaFile(RispostaFile risposta)
 {
     RispostaFile precedente = std::move(Risposta());
