@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,13 +28,6 @@ constexpr const char *NomePrecedenti = "dati.precedenti";
 constexpr const char *NomeInsiemi = ".dati";
 constexpr const char *NomeBlocco = "dati.lock";
 constexpr std::string_view ProvinciaEstero = "EE";
-
-std::string Rifilato(std::string_view t)
-{
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    return std::string(t);
-}
 
 bool Esiste(const std::string &percorso)
 {
@@ -400,7 +391,7 @@ EsitoAggiornamento AggiornaDati(const RichiestaAggiornamento &richiesta)
             const RigaComune &r = inUso.Riga(riga);
             if (r.Provincia() == ProvinciaEstero)
                 sorgenti.statiInUso.push_back(
-                    StatoInUso{Rifilato(r.Nome()), std::string(r.Sigla())});
+                    StatoInUso{std::string(Rifila(r.Nome())), std::string(r.Sigla())});
         }
     }
     sorgenti.integrazioniStati = IntegrazioniStatiConsegnate();

@@ -122,6 +122,18 @@ TEST_F(DatiCli, SenzaAggiornamentiSiUsanoIDatiInstallati)
     EXPECT_EQ(Chiave(r.out, "stati"), "224");
     EXPECT_EQ(Chiave(r.out, "integri"), "s\xC3\xAC");
     EXPECT_EQ(r.err, "");
+
+    // A folder named with --data, here one without a manifest: nothing vouches for it.
+    Cartella altrove;
+    PreparaDati(altrove.Percorso());
+    const Risultato opzione = Cli({"--data", altrove.Percorso(), "dati", "stato", "--json"});
+    EXPECT_EQ(opzione.out,
+              "{\"cartella\": \"" + altrove.Percorso() +
+                  "\", \"origine\": \"opzione\", \"aggiornati_al\": \"\", "
+                  "\"comuni\": " +
+                  Chiave(Cli({"--data", altrove.Percorso(), "dati", "stato"}).out, "comuni") +
+                  ", \"comuni_attivi\": null, \"stati\": 0, \"integri\": false}\n");
+    EXPECT_NE(opzione.err.find("Manifesto.txt"), std::string::npos) << opzione.err;
 }
 
 TEST_F(DatiCli, AggiornamentoRiassuntoEVistoDaOgniComando)

@@ -176,6 +176,46 @@ private slots:
         QVERIFY(w->FinestraDatiAggiornati() == nullptr);
     }
 
+    // A per-user set that fails its manifest: the damaged-file notice, and the installed data.
+    void insiemeDanneggiatoAvvisaEUsaIDatiInstallati()
+    {
+        AmbienteDati dati;
+        {
+            RegistroMessaggi registro;
+            auto w = dati.ambiente.Finestra();
+            RispostePerFile risposte(dati.Registro());
+            QTimer attesa;
+            attesa.setInterval(10);
+            connect(&attesa, &QTimer::timeout, [&] {
+                if (auto *f =
+                        qobject_cast<TfrmDatiAggiornati *>(QApplication::activeModalWidget())) {
+                    attesa.stop();
+                    f->btnOK->click();
+                }
+            });
+            attesa.start();
+            w->findChild<QAction *>(QStringLiteral("mnuAggiornaDati"))->trigger();
+            QVERIFY(registro.messaggi.isEmpty());
+        }
+        const QString comuni = QDir(dati.ambiente.ambiente.cartellaDatiUtente)
+                                   .filePath(QStringLiteral("WxDllclt0.xde"));
+        QFile file(comuni);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(100);
+        file.write("?");
+        file.close();
+
+        RegistroMessaggi registro;
+        auto w = dati.ambiente.Finestra();
+        QCOMPARE(w->CartellaTabelle(), dati.ambiente.ambiente.cartellaDati);
+        QCOMPARE(w->Tabelle().comuni.Righe(), 14068);
+        QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+        QVERIFY(registro.messaggi[0].testo.contains(QStringLiteral("WxDllclt0.xde")));
+        QVERIFY(registro.messaggi[0].testo.contains(QStringLiteral("file danneggiato")));
+        QVERIFY(registro.messaggi[0].testo.endsWith(
+            QStringLiteral("Il programma usa i dati delle località installati con il programma.")));
+    }
+
     void annullatoNonFaNulla()
     {
         AmbienteDati dati;
