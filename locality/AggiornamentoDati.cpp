@@ -295,9 +295,7 @@ StatoDati LeggiStatoDati(const std::string &cartella)
     }
     if (!stato.errore)
         stato.errore = verifica ? verifica : lettura;
-    if (!stato.errore && !conManifesto)
-        stato.errore = ErroreSistema(TrovaFile(cartella, FileManifesto), ENOENT);
-    stato.integri = !stato.errore;
+    stato.integri = !stato.errore && conManifesto;
     return stato;
 }
 

@@ -133,7 +133,15 @@ TEST_F(DatiCli, SenzaAggiornamentiSiUsanoIDatiInstallati)
                   "\"comuni\": " +
                   Chiave(Cli({"--data", altrove.Percorso(), "dati", "stato"}).out, "comuni") +
                   ", \"comuni_attivi\": null, \"stati\": 0, \"integri\": false}\n");
-    EXPECT_NE(opzione.err.find("Manifesto.txt"), std::string::npos) << opzione.err;
+    EXPECT_EQ(opzione.uscita, 0);
+    EXPECT_EQ(opzione.err, "");
+
+    // A damaged folder: the report, then the damage named, exit 2.
+    ScriviTutto(altrove.File("Manifesto.txt"), "WxDllclt0.xde 1 1 00000000\n");
+    const Risultato danno = Cli({"--data", altrove.Percorso(), "dati", "stato"});
+    EXPECT_EQ(danno.uscita, 2);
+    EXPECT_EQ(Chiave(danno.out, "integri"), "no");
+    EXPECT_NE(danno.err.find("file danneggiato"), std::string::npos) << danno.err;
 }
 
 TEST_F(DatiCli, AggiornamentoRiassuntoEVistoDaOgniComando)
