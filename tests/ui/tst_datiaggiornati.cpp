@@ -169,7 +169,10 @@ private slots:
 
         QCOMPARE(registro.messaggi.size(), 1);
         QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Eccezione);
-        QVERIFY(registro.messaggi[0].testo.startsWith(tagliato + QStringLiteral(", riga ")));
+        QVERIFY(registro.messaggi[0].testo.startsWith(
+            QStringLiteral("Il file non è stato accettato: i dati delle località in uso non sono "
+                           "cambiati.\n\n") +
+            tagliato + QStringLiteral(", riga ")));
         QCOMPARE(w->CartellaTabelle(), prima);
         QCOMPARE(w->Tabelle().comuni.Righe(), 14068);
         QVERIFY(!QFileInfo::exists(dati.ambiente.ambiente.cartellaDatiUtente));

@@ -42,7 +42,12 @@ void TfrmMain::mnuAggiornaDatiClick()
     const EsitoAggiornamento esito = EseguiAggiornamento(this, richiesta);
     // A file that is not the register, or that could not be read: nothing changed.
     if (esito.errore)
-        throw EMyException(QString::fromStdString(esito.errore->messaggio));
+        throw EMyException((esito.errore->sorgente
+                                ? QStringLiteral("Il file non è stato accettato: i dati delle "
+                                                 "località in uso non sono cambiati.\n\n")
+                                : QStringLiteral("Impossibile aggiornare i dati delle località: "
+                                                 "quelli in uso non sono cambiati.\n\n")) +
+                           QString::fromStdString(esito.errore->messaggio));
 
     RicaricaTabelle();
     if (!m_frmDatiAggiornati)
