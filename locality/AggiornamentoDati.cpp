@@ -101,8 +101,14 @@ std::string Destinazione(const fs::path &collegamento)
     return ec ? std::string() : d.string();
 }
 
+// Whether `nome` is a set an update made ("insieme-…", "conservato-…").
+bool NomeDiInsieme(const std::string &nome)
+{
+    return nome.rfind("insieme-", 0) == 0 || nome.rfind("conservato-", 0) == 0;
+}
+
 // Removes the sets that neither "dati" nor "dati.precedenti" points to (left by an update
-// that stopped half-way or by an older previous set).
+// that stopped half-way or by an older previous set). Nothing else there is touched.
 void Riordina(const Cartelle &c)
 {
     std::set<fs::path> tenuti;
@@ -114,7 +120,8 @@ void Riordina(const Cartelle &c)
     std::error_code ec;
     std::vector<fs::path> via;
     for (const auto &voce : fs::directory_iterator(c.insiemi, ec)) {
-        if (!tenuti.count(voce.path().lexically_normal()))
+        if (NomeDiInsieme(voce.path().filename().string()) &&
+            !tenuti.count(voce.path().lexically_normal()))
             via.push_back(voce.path());
     }
     for (const fs::path &p : via)
@@ -160,6 +167,13 @@ EsitoFile PreparaBase(const Cartelle &c)
         if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST)
             return ErroreSistema(p.string(), errno, true);
     }
+    // The sets are built, and old ones removed, only in a folder of our own: a link planted
+    // in its place would lead both elsewhere.
+    struct stat st;
+    if (::lstat(c.insiemi.c_str(), &st) != 0)
+        return ErroreSistema(c.insiemi.string(), errno, true);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return ErroreFile{c.insiemi.string(), "non è una cartella dell'utente", true};
     return std::nullopt;
 }
 

@@ -420,6 +420,23 @@ TEST_F(DatiCli, InsiemeDanneggiatoIgnoratoConAvviso)
     EXPECT_NE(senza.err.find("Manifesto.txt"), std::string::npos) << senza.err;
 }
 
+// A link planted where the sets are kept leads nothing elsewhere: the update stops, and the
+// files where it points stay as they were.
+TEST_F(DatiCli, UnCollegamentoAlPostoDeiDatiNonPortaAltrove)
+{
+    Cartella altrove;
+    ScriviTutto(altrove.File("insieme-caro"), "da tenere");
+    fs::create_directories(m_cartella.File("Velmora"));
+    fs::create_directory_symlink(altrove.Percorso(), m_cartella.File("Velmora/.dati"));
+    const Risultato r = Cli({"dati", "aggiorna", "--comuni", Registro("luglio.csv")});
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_NE(r.err.find("non \xC3\xA8 una cartella dell'utente"), std::string::npos) << r.err;
+    EXPECT_EQ(LeggiTutto(altrove.File("insieme-caro")), "da tenere");
+    EXPECT_EQ(std::distance(fs::directory_iterator(altrove.Percorso()), fs::directory_iterator()),
+              1);
+    EXPECT_EQ(Chiave(Cli({"dati", "stato"}).out, "origine"), "installati");
+}
+
 TEST_F(DatiCli, ErroriDUso)
 {
     const std::vector<std::vector<std::string>> casi = {
