@@ -42,34 +42,44 @@ constexpr std::size_t CapacitaUscita = std::size_t{1} << 17;
 constexpr std::size_t CopiaFissa = 32;
 
 // Upper case of plain ASCII letters into `verso`; the bits of all bytes or-ed together, so
-// that a byte above 0x7F shows, and whether a tab was seen. With `Fisso` the length is known
-// when compiling: the common sixteen-character line then takes a single vector step.
+// that a byte above 0x7F shows, and whether a control character (a tab among them) was seen.
+// With `Fisso` the length is known when compiling: the common sixteen-character line then
+// takes a single vector step.
 template <std::size_t Fisso>
-unsigned char Maiuscolo(const char *testo, char *verso, std::size_t n, bool &tab)
+unsigned char Maiuscolo(const char *testo, char *verso, std::size_t n, bool &controllo)
 {
     if constexpr (Fisso != 0)
         n = Fisso;
     unsigned char alto = 0;
-    unsigned char tabulazioni = 0;
+    unsigned char controlli = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(testo[i]);
         alto |= c;
-        tabulazioni |= static_cast<unsigned char>(c == '\t');
+        controlli |= static_cast<unsigned char>(c < 0x20 || c == 0x7F);
         verso[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
     }
-    tab = tabulazioni != 0;
+    controllo = controlli != 0;
     return alto;
 }
 
-// The echo of a line that holds a tab or a byte above 0x7F: a tab would split the echo into
-// columns of its own, so it becomes a blank; a byte that is no UTF-8 becomes "?", so that
-// every answer line is UTF-8.
-std::string Eco(std::string_view testo)
+// The echo of a line that holds a control character or a byte above 0x7F: a tab would split
+// the echo into columns of its own, so it becomes a blank; a byte that is no UTF-8 becomes
+// "?", so that every answer line is UTF-8. On a terminal every other control character
+// (C0, DEL and C1) shows as "?" too, so that what was read cannot drive the terminal.
+std::string Eco(std::string_view testo, bool terminale)
 {
     std::string eco = Utf8Pulito(testo);
-    for (char &c : eco) {
-        if (c == '\t')
-            c = ' ';
+    for (std::size_t i = 0; i < eco.size(); ++i) {
+        const auto c = static_cast<unsigned char>(eco[i]);
+        if (c == '\t') {
+            eco[i] = ' ';
+        } else if (terminale && (c < 0x20 || c == 0x7F)) {
+            eco[i] = '?';
+        } else if (terminale && c == 0xC2 && i + 1 < eco.size() &&
+                   static_cast<unsigned char>(eco[i + 1]) < 0xA0) {
+            // U+0080..U+009F, two bytes: a well-formed sequence, so a continuation follows.
+            eco.replace(i, 2, "?");
+        }
     }
     return eco;
 }
@@ -103,11 +113,12 @@ constexpr std::size_t CodaBlocco = CopiaFissa + 16;
 class Batch
 {
 public:
-    // Answers go to standard output, or appended to `destinazione` when given.
-    explicit Batch(const AnalizzatoreCF &analizzatore, std::string *destinazione = nullptr)
+    // Answers go to standard output, or appended to `destinazione` when given. With
+    // `terminale` the answers are read on a terminal: control characters are echoed as "?".
+    Batch(const AnalizzatoreCF &analizzatore, bool terminale, std::string *destinazione = nullptr)
         : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso + CopiaFissa]()),
           m_uscita(new char[CapacitaUscita]), m_maiuscolo(new char[CapacitaIngresso]),
-          m_destinazione(destinazione)
+          m_destinazione(destinazione), m_terminale(terminale)
     {
     }
 
@@ -151,6 +162,7 @@ private:
     std::size_t m_pieno = 0;
     int m_erroreScrittura = 0;
     std::string *m_destinazione;
+    bool m_terminale;
 
     // UTF-8 forms of engine texts that are not plain ASCII, by the address of the text:
     // the answers' texts are constants or cells of the municipality table.
@@ -282,9 +294,9 @@ void Batch::Riga(const char *testo, std::size_t n)
     // The code field forces upper case; plain ASCII is converted here, anything else goes
     // through the conversion of the other commands.
     char *const maiuscolo = m_maiuscolo.get();
-    bool tab = false;
-    const unsigned char alto =
-        n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16, tab) : Maiuscolo<0>(testo, maiuscolo, n, tab);
+    bool controllo = false;
+    const unsigned char alto = n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16, controllo)
+                                       : Maiuscolo<0>(testo, maiuscolo, n, controllo);
     const EsitoRapido esito = alto < 0x80 ? m_analizzatore.Verifica({maiuscolo, n})
                                           : m_analizzatore.Verifica(CampoMaiuscolo({testo, n}));
     // The answer is written one line late, so that the place name it copies from the
@@ -293,8 +305,8 @@ void Batch::Riga(const char *testo, std::size_t n)
     RispostaSospesa();
     // The code as read. A line of a code's length is copied in one fixed step: the input
     // buffer has room past its data and the output buffer a margin for every line.
-    if (alto >= 0x80 || tab) {
-        const std::string eco = Eco({testo, n});
+    if (alto >= 0x80 || controllo) {
+        const std::string eco = Eco({testo, n}, m_terminale);
         Aggiungi(eco.data(), eco.size());
     } else if (n <= CopiaFissa && m_pieno + MargineRiga <= CapacitaUscita) {
         std::memcpy(m_uscita.get() + m_pieno, testo, CopiaFissa);
@@ -377,7 +389,7 @@ void Batch::ContinuaLunga(const char *testo, std::size_t n, bool finale)
     } else if (finale) {
         m_crSospeso = false;
     }
-    const std::string eco = Eco({testo, n});
+    const std::string eco = Eco({testo, n}, m_terminale);
     Aggiungi(eco.data(), eco.size());
     Classifica(testo, n);
 }
@@ -475,9 +487,9 @@ class BatchParallelo
 {
 public:
     // The workers start with the second block: a small input is answered without them.
-    BatchParallelo(const AnalizzatoreCF &analizzatore, unsigned lavoratori)
-        : m_analizzatore(analizzatore), m_lavoratori(lavoratori), m_lotti(lavoratori + 2),
-          m_riporto(new char[CapacitaBlocco])
+    BatchParallelo(const AnalizzatoreCF &analizzatore, unsigned lavoratori, bool terminale)
+        : m_analizzatore(analizzatore), m_lavoratori(lavoratori), m_terminale(terminale),
+          m_lotti(lavoratori + 2), m_riporto(new char[CapacitaBlocco])
     {
         // Room for the answers of a block of codes from the start: growing it would copy them.
         for (Lotto &l : m_lotti) {
@@ -521,6 +533,7 @@ private:
 
     const AnalizzatoreCF &m_analizzatore;
     unsigned m_lavoratori;
+    bool m_terminale;
     std::vector<Lotto> m_lotti; // a ring of the blocks in flight
     std::size_t m_primo = 0;    // the oldest of them
     std::size_t m_inVolo = 0;
@@ -540,7 +553,7 @@ private:
 
 void BatchParallelo::Lavora()
 {
-    Batch batch(m_analizzatore);
+    Batch batch(m_analizzatore, m_terminale);
     for (;;) {
         std::size_t indice;
         {
@@ -609,7 +622,7 @@ void BatchParallelo::LineaLunga(char *testo, std::size_t pieno)
     // Everything before it is written first: the line's echo goes straight out.
     ScriviTutti();
     if (!m_lunghe)
-        m_lunghe.emplace(m_analizzatore);
+        m_lunghe.emplace(m_analizzatore, m_terminale);
     m_lunghe->IniziaLunga();
     for (;;) {
         const auto *a_capo = static_cast<const char *>(std::memchr(testo, '\n', pieno));
@@ -652,7 +665,7 @@ int BatchParallelo::Esegui(const Argomenti &argomenti)
             break;
         if (primo && m_finito) {
             // The whole input in one block: answered here, with no worker to wait for.
-            Batch batch(m_analizzatore);
+            Batch batch(m_analizzatore, m_terminale);
             batch.Blocco(testo, pieno);
             m_erroreScrittura = batch.Svuota();
             break;
@@ -714,11 +727,12 @@ unsigned Lavoratori()
 
 int EseguiBatch(const AnalizzatoreCF &analizzatore, const Argomenti &argomenti, unsigned lavoratori)
 {
+    const bool terminale = ::isatty(STDOUT_FILENO) == 1;
     if (lavoratori > 1) {
-        BatchParallelo batch(analizzatore, lavoratori);
+        BatchParallelo batch(analizzatore, lavoratori, terminale);
         return batch.Esegui(argomenti);
     }
-    Batch batch(analizzatore);
+    Batch batch(analizzatore, terminale);
     return batch.Esegui(argomenti);
 }
 

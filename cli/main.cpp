@@ -9,14 +9,16 @@
 #include <map>
 #include <string_view>
 
-int main(int argc, char **argv)
+namespace {
+
+int Esegui(const Argomenti &argomenti)
 {
-    const LetturaArgomenti lettura = LeggiArgomenti(argc, argv);
-    const Argomenti &argomenti = lettura.argomenti;
-    if (!lettura.errore.empty())
-        return ErroreUso(argomenti, lettura.errore);
     if (argomenti.aiuto) {
         Stampa(TestoUso);
+        return UscitaRiuscita;
+    }
+    if (argomenti.versione) {
+        Stampa(TestoVersione);
         return UscitaRiuscita;
     }
 
@@ -30,7 +32,18 @@ int main(int argc, char **argv)
     const auto comando = comandi.find(argomenti.comando);
     if (comando == comandi.end())
         return ErroreUso(argomenti, "comando sconosciuto: " + argomenti.comando);
-    const int uscita = comando->second(argomenti);
+    return comando->second(argomenti);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const LetturaArgomenti lettura = LeggiArgomenti(argc, argv);
+    const Argomenti &argomenti = lettura.argomenti;
+    if (!lettura.errore.empty())
+        return ErroreUso(argomenti, lettura.errore);
+    const int uscita = Esegui(argomenti);
     // An answer that could not be written in full is no success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         StampaErrore("velmora-cli: impossibile scrivere su stdout\n");

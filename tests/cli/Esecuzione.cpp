@@ -9,9 +9,12 @@
 #include <fstream>
 #include <iterator>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -85,6 +88,65 @@ Risultato Esegui(const std::string &programma, const std::vector<std::string> &a
         r.uscita = WEXITSTATUS(stato);
     if (destinazione.empty())
         r.out = LeggiTutto(fileOut);
+    r.err = LeggiTutto(fileErr);
+    return r;
+}
+
+Risultato EseguiSuTerminale(const std::string &programma, const std::vector<std::string> &argomenti,
+                            const std::string &ingresso)
+{
+    Risultato r;
+    const int principale = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (principale < 0 || grantpt(principale) != 0 || unlockpt(principale) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        return r;
+    }
+    const int terminale = open(ptsname(principale), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios modo{};
+    tcgetattr(terminale, &modo);
+    cfmakeraw(&modo);
+    tcsetattr(terminale, TCSANOW, &modo);
+
+    Cartella flussi;
+    const std::string fileIn = flussi.File("stdin");
+    const std::string fileErr = flussi.File("stderr");
+    ScriviTutto(fileIn, ingresso);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(programma.c_str()));
+    for (const auto &a : argomenti)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t azioni;
+    posix_spawn_file_actions_init(&azioni);
+    posix_spawn_file_actions_addopen(&azioni, 0, fileIn.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&azioni, terminale, 1);
+    posix_spawn_file_actions_addopen(&azioni, 2, fileErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int errore = posix_spawn(&pid, programma.c_str(), &azioni, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&azioni);
+    close(terminale);
+    if (errore != 0) {
+        close(principale);
+        ADD_FAILURE() << "cannot start " << programma << ": " << std::strerror(errore);
+        return r;
+    }
+    // Read until the program's side is closed (EIO once it has exited).
+    char buffer[4096];
+    for (;;) {
+        const ssize_t letti = read(principale, buffer, sizeof buffer);
+        if (letti > 0)
+            r.out.append(buffer, static_cast<std::size_t>(letti));
+        else if (letti < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    close(principale);
+    int stato = 0;
+    waitpid(pid, &stato, 0);
+    if (WIFEXITED(stato))
+        r.uscita = WEXITSTATUS(stato);
     r.err = LeggiTutto(fileErr);
     return r;
 }

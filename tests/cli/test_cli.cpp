@@ -834,3 +834,121 @@ TEST_F(Cli, UsageErrorsAreExitTwo)
     EXPECT_EQ(r.uscita, 0);
     EXPECT_EQ(r.out.rfind("uso: velmora-cli", 0), 0u);
 }
+
+TEST_F(Cli, VersionAndHelpAreAnswersNotUsageErrors)
+{
+    const std::string uso = Esegui(PercorsoCli(), {"--help"}).out;
+    ASSERT_EQ(uso.rfind("uso: velmora-cli", 0), 0u);
+    struct Caso
+    {
+        std::vector<std::string> argomenti;
+        std::string uscita;
+    };
+    const Caso casi[] = {
+        {{"--version"}, "velmora-cli 5.00\n"},
+        {{"--data", "/nessuna/cartella", "--version"}, "velmora-cli 5.00\n"},
+        {{"-h"}, uso},
+        {{"controlla", "-h"}, uso},
+        {{"--help", "--version"}, uso},
+    };
+    for (const Caso &c : casi) {
+        const Risultato r = Esegui(PercorsoCli(), c.argomenti);
+        EXPECT_EQ(r.uscita, 0) << testing::PrintToString(c.argomenti);
+        EXPECT_EQ(r.out, c.uscita) << testing::PrintToString(c.argomenti);
+        EXPECT_EQ(r.err, "") << testing::PrintToString(c.argomenti);
+    }
+    // After "--" it is an argument like any other.
+    const Risultato r = Cli_({"piva", "--", "-h"});
+    EXPECT_EQ(r.uscita, 1);
+    EXPECT_EQ(r.out.find("uso:"), std::string::npos);
+}
+
+namespace {
+
+// What a terminal shows of the batch's answers: the echo of each line with every control
+// character (C0, DEL, C1) as "?", everything else exactly as written to a file.
+std::string ComeSulTerminale(const std::string &risposte)
+{
+    std::string visibile;
+    std::size_t inizio = 0;
+    while (inizio < risposte.size()) {
+        const std::size_t fine = risposte.find('\n', inizio);
+        const std::string riga = risposte.substr(inizio, fine - inizio);
+        const std::string eco = riga.substr(0, riga.find('\t'));
+        for (std::size_t i = 0; i < eco.size(); ++i) {
+            const auto c = static_cast<unsigned char>(eco[i]);
+            if (c < 0x20 || c == 0x7F) {
+                visibile += '?';
+            } else if (c == 0xC2 && i + 1 < eco.size() &&
+                       static_cast<unsigned char>(eco[i + 1]) < 0xA0) {
+                visibile += '?';
+                ++i;
+            } else {
+                visibile += eco[i];
+            }
+        }
+        visibile += riga.substr(eco.size()) + '\n';
+        inizio = fine + 1;
+    }
+    return visibile;
+}
+
+} // namespace
+
+TEST_F(Cli, BatchOnATerminalShowsControlCharactersAsQuestionMarks)
+{
+    // Escape sequences that would recolour, retitle or clear the terminal, a bell, DEL, a
+    // C1 introducer, a carriage return inside a line; a tab is a blank either way.
+    const std::string strane = "AB\x1B[31mC\n"
+                               "BNCLCU90E42A000R\x07\n"
+                               "\x1B]0;titolo\x07"
+                               "BNCLCU90E42A000R\n"
+                               "BNCLCU90E42A000\x7F\n"
+                               "\xC2\x9B"
+                               "2J\n"
+                               "BNC\rLCU90E42A000R\r\n"
+                               "BNCLCU90E42A000R\tX\n" +
+                               std::string(200000, 'A') + "\x1B[2J\n";
+    std::string grande;
+    for (int i = 0; i < 30000; ++i)
+        grande += (i % 1000 == 0 ? strane : "BNCLCU90E42A000R\n");
+    for (const std::string *ingresso : {&strane, static_cast<const std::string *>(&grande)}) {
+        for (const char *lavoratori : {"1", "2"}) {
+            SCOPED_TRACE(std::string(lavoratori) + " workers, " + std::to_string(ingresso->size()) +
+                         " bytes");
+            setenv("VELMORA_BATCH_LAVORATORI", lavoratori, 1);
+            const Risultato file = Cli_({"batch"}, *ingresso);
+            const Risultato terminale = EseguiSuTerminale(
+                PercorsoCli(), {"--data", s_dati->Percorso(), "batch"}, *ingresso);
+            unsetenv("VELMORA_BATCH_LAVORATORI");
+            EXPECT_EQ(file.uscita, 0);
+            EXPECT_EQ(terminale.uscita, 0) << terminale.err;
+            // Into a file the line is echoed as it was read.
+            EXPECT_EQ(file.out.rfind("AB\x1B[31mC\t0\t", 0), 0u);
+            EXPECT_EQ(terminale.out.rfind("AB?[31mC\t0\t", 0), 0u);
+            EXPECT_TRUE(terminale.out == ComeSulTerminale(file.out));
+            EXPECT_EQ(std::count_if(terminale.out.begin(), terminale.out.end(),
+                                    [](char c) {
+                                        const auto b = static_cast<unsigned char>(c);
+                                        return (b < 0x20 && c != '\t' && c != '\n') || b == 0x7F;
+                                    }),
+                      0);
+        }
+    }
+}
+
+// velmora-cli starts without the window toolkit: no Qt library, and no ICU until a list
+// needs the collation.
+TEST_F(Cli, TheToolNeedsNoToolkitLibrary)
+{
+    const std::string comando = "readelf -d '" + PercorsoCli() + "'";
+    std::unique_ptr<FILE, int (*)(FILE *)> lettura(popen(comando.c_str(), "r"), pclose);
+    ASSERT_TRUE(lettura);
+    std::string dinamica;
+    char buffer[4096];
+    while (const std::size_t letti = fread(buffer, 1, sizeof buffer, lettura.get()))
+        dinamica.append(buffer, letti);
+    ASSERT_NE(dinamica.find("(NEEDED)"), std::string::npos) << dinamica;
+    EXPECT_EQ(dinamica.find("libQt"), std::string::npos) << dinamica;
+    EXPECT_EQ(dinamica.find("libicu"), std::string::npos) << dinamica;
+}
