@@ -743,10 +743,10 @@ int ComandoBatch(const Argomenti &a)
     if (!a.posizionali.empty() || !a.opzioni.empty())
         return ErroreUso(a, "batch non prende argomenti: i codici si leggono da stdin");
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Comuni())
         return ErroreDati(a, *errore);
 
-    const AnalizzatoreCF analizzatore(tabelle.comuni);
+    const AnalizzatoreCF analizzatore(localita.Caricate().comuni);
     return EseguiBatch(analizzatore, a, Lavoratori());
 }

@@ -392,6 +392,17 @@ int CercaRigaTabella(const TabellaComuni &tabella, std::string_view sigla)
     return ScegliRigaSigla(tabella, tabella.CercaPerSigla(sigla));
 }
 
+// A place code with its letters as capitals.
+std::string Maiuscole(const std::array<char, 4> &sigla)
+{
+    std::string testo(sigla.data(), sigla.size());
+    for (char &c : testo) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    }
+    return testo;
+}
+
 } // namespace
 
 // --- Form checks ---
@@ -599,15 +610,31 @@ AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
     if (tabella.Righe() >= 0xFFFF)
         return;
     m_voci.assign(26 * 1000, 0);
-    // Every code the index holds is resolved once, exactly as a single lookup would.
+    // Every code the index holds is resolved once, exactly as a single lookup would: the
+    // lookup yields the first run of index entries that hold the code, and chooses among
+    // them.
+    std::vector<bool> risolta(m_voci.size());
     const auto &indice = tabella.IndiceSigle();
-    for (std::size_t i = 0; i < indice.size(); ++i) {
+    for (std::size_t i = 0; i < indice.size();) {
         const std::string_view sigla(indice[i].sigla.data(), 4);
-        if (i > 0 && std::string_view(indice[i - 1].sigla.data(), 4) == sigla)
-            continue;
+        std::size_t fine = i + 1;
+        while (fine < indice.size() && std::string_view(indice[fine].sigla.data(), 4) == sigla)
+            ++fine;
         const std::size_t posizione = Posizione(sigla);
-        if (posizione != std::string_view::npos)
-            m_voci[posizione] = VoceRiga(CercaRigaTabella(tabella, sigla));
+        if (posizione != std::string_view::npos && !risolta[posizione]) {
+            risolta[posizione] = true;
+            // The same code in small letters beside it (a damaged file) mixes the runs: the
+            // lookup itself settles which rows it yields.
+            auto simile = [&](std::size_t j) {
+                return j < indice.size() && Posizione(Maiuscole(indice[j].sigla)) == posizione;
+            };
+            const int riga = simile(i - 1) || simile(fine)
+                                 ? CercaRigaTabella(tabella, sigla)
+                                 : ScegliRigaSigla(tabella, std::span<const VoceIndiceSigla>(
+                                                                indice.data() + i, fine - i));
+            m_voci[posizione] = VoceRiga(riga);
+        }
+        i = fine;
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
+#include "Cifrario.h"
 #include "VerificaDati.h"
 
 namespace {
@@ -66,37 +68,130 @@ template <std::size_t N> void Riempi(std::array<char, N> &dati, std::string_view
 
 EsitoFile TabellaComuni::Carica(const std::string &percorso)
 {
-    Svuota();
-    m_righe.reserve(20000);
-    m_indice.reserve(20000);
-    auto esito = LeggiFileTabella(percorso, DatiComune,
-                                  [this](int, std::string_view dati) { Aggiungi(dati); });
-    Completa();
+    ContenutoFile contenuto;
+    auto esito = LeggiFileIntero(percorso, contenuto);
+    if (esito)
+        contenuto.clear();
+    Decodifica(std::move(contenuto));
     return esito;
+}
+
+void TabellaComuni::Decodifica(ContenutoFile contenuto)
+{
+    Svuota();
+    m_dati = std::move(contenuto);
+    m_numero = m_dati.size() < DatiComune ? 0 : (m_dati.size() - DatiComune) / RecordComune + 1;
+    DecriptaRecordInPosto(m_dati.data(), m_dati.size(), RecordComune);
+    m_indice.resize(m_numero);
+    char precedente = '\0';
+    for (std::size_t i = 0; i < m_numero; ++i) {
+        const RigaComune &r = Riga(static_cast<int>(i));
+        const int riga = static_cast<int>(i);
+        AggiornaIniziali(m_iniziali, riga, precedente, r.dati[0]);
+        precedente = r.dati[0];
+        std::memcpy(m_indice[i].sigla.data(), r.dati.data() + 36, 4);
+        m_indice[i].riga = riga;
+    }
+    Completa();
 }
 
 void TabellaComuni::Aggiungi(std::string_view dati)
 {
     const int riga = Righe();
-    RigaComune r;
-    Riempi(r.dati, dati);
-    const char precedente = riga > 0 ? m_righe.back().dati[0] : '\0';
-    AggiornaIniziali(m_iniziali, riga, precedente, r.dati[0]);
-    m_righe.push_back(r);
+    // Each row keeps a record's room, its line end after the data characters.
+    m_dati.resize(m_numero * RecordComune + RecordComune);
+    char *record = m_dati.data() + m_numero * RecordComune;
+    std::memset(record, ' ', DatiComune);
+    std::memcpy(record, dati.data(), std::min(DatiComune, dati.size()));
+    record[DatiComune] = '\r';
+    record[DatiComune + 1] = '\n';
+    ++m_numero;
+    const char precedente = riga > 0 ? Riga(riga - 1).dati[0] : '\0';
+    AggiornaIniziali(m_iniziali, riga, precedente, record[0]);
     VoceIndiceSigla voce;
-    std::memcpy(voce.sigla.data(), r.dati.data() + 36, 4);
+    std::memcpy(voce.sigla.data(), record + 36, 4);
     voce.riga = riga;
     m_indice.push_back(voce);
 }
 
+namespace {
+
+// The text order of decimal row numbers as a number: each digit plus one in four bits, from
+// the top, so that a number that begins another comes first ("5" before "57" before "6").
+std::uint32_t OrdineTesto(int riga)
+{
+    char cifre[16];
+    const char *fine = std::to_chars(cifre, cifre + sizeof cifre, riga).ptr;
+    std::uint32_t chiave = 0;
+    int quante = 0;
+    for (const char *p = cifre; p < fine && quante < 8; ++p, ++quante)
+        chiave = chiave << 4 | static_cast<std::uint32_t>(*p - '0' + 1);
+    return chiave << (4 * (8 - quante));
+}
+
+int Cifre(int riga)
+{
+    int cifre = 1;
+    for (int limite = 10; riga >= limite && cifre < 9; limite *= 10)
+        ++cifre;
+    return cifre;
+}
+
+} // namespace
+
 void TabellaComuni::Completa()
 {
-    std::sort(m_indice.begin(), m_indice.end(), PrimaNellIndice);
+    // Every sound code is a letter and three digits: such entries are counted into one slot
+    // per code, in the order they come (rows in order, as they are added), and only the rows
+    // that share a code need the text order of their numbers. Any other code, or a table
+    // too large for eight digits, takes the general sort.
+    constexpr std::uint32_t Posti = 26 * 1000;
+    const std::size_t n = m_indice.size();
+    std::vector<std::uint32_t> posti(n);
+    std::vector<std::uint32_t> inizio(Posti + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const VoceIndiceSigla &v = m_indice[i];
+        const auto lettera = Maiuscola(static_cast<unsigned char>(v.sigla[0]));
+        const auto c1 = static_cast<unsigned char>(v.sigla[1] - '0');
+        const auto c2 = static_cast<unsigned char>(v.sigla[2] - '0');
+        const auto c3 = static_cast<unsigned char>(v.sigla[3] - '0');
+        if (lettera < 'A' || lettera > 'Z' || c1 > 9 || c2 > 9 || c3 > 9 || v.riga < 0 ||
+            v.riga >= 100000000) {
+            std::sort(m_indice.begin(), m_indice.end(), PrimaNellIndice);
+            return;
+        }
+        posti[i] = static_cast<std::uint32_t>(lettera - 'A') * 1000 + c1 * 100u + c2 * 10u + c3;
+        ++inizio[posti[i] + 1];
+    }
+    for (std::uint32_t p = 0; p < Posti; ++p)
+        inizio[p + 1] += inizio[p];
+    std::vector<VoceIndiceSigla> ordinato(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ordinato[inizio[posti[i]]++] = m_indice[i];
+    // Each slot now ends where the next began; the rows of a shared code go in text order.
+    std::uint32_t da = 0;
+    for (std::uint32_t p = 0; p < Posti; ++p) {
+        const std::uint32_t a = inizio[p];
+        // Rows in ascending order with as many digits each are in text order already.
+        if (a - da > 1 && Cifre(ordinato[da].riga) != Cifre(ordinato[a - 1].riga)) {
+            std::sort(ordinato.begin() + da, ordinato.begin() + a,
+                      [](const VoceIndiceSigla &x, const VoceIndiceSigla &y) {
+                          const std::uint32_t tx = OrdineTesto(x.riga);
+                          const std::uint32_t ty = OrdineTesto(y.riga);
+                          if (tx != ty)
+                              return tx < ty;
+                          return PrimaNellIndice(x, y);
+                      });
+        }
+        da = a;
+    }
+    m_indice = std::move(ordinato);
 }
 
 void TabellaComuni::Svuota()
 {
-    m_righe.clear();
+    m_dati.clear();
+    m_numero = 0;
     m_indice.clear();
     m_iniziali.fill(0);
 }
@@ -173,15 +268,47 @@ int TabellaAggregazioni::InizioLettera(char lettera) const
     return Iniziale(m_iniziali, lettera);
 }
 
+namespace {
+
+// The municipality file of `cartella` read whole, and the folder checked against its
+// manifest with those bytes (an unreadable file leaves the check to read it, so that the
+// manifest's own faults still come first). The two outcomes in order.
+struct LetturaComuni
+{
+    std::string percorso;
+    ContenutoFile contenuto;
+    EsitoFile lettura;
+    EsitoFile verifica;
+};
+
+LetturaComuni LeggiComuni(const std::string &cartella)
+{
+    LetturaComuni l;
+    l.percorso = TrovaFile(cartella, FileComuni);
+    l.lettura = LeggiFileIntero(l.percorso, l.contenuto);
+    if (l.lettura) {
+        l.contenuto.clear();
+        l.verifica = VerificaManifesto(cartella);
+    } else {
+        const ContenutoLetto letto{FileComuni, {l.contenuto.data(), l.contenuto.size()}};
+        l.verifica = VerificaManifesto(cartella, {&letto, 1});
+    }
+    return l;
+}
+
+} // namespace
+
 EsitoFile TabelleLocalita::Carica(const std::string &cartella)
 {
     cartellaDati = cartella;
     // A file that differs from the manifest is reported first, yet what can be read is
     // still loaded: the program goes on with it.
-    const EsitoFile verifica = VerificaManifesto(cartella);
-    const std::string fileComuni = TrovaFile(cartella, FileComuni);
-    if (auto errore = comuni.Carica(fileComuni))
-        return verifica ? verifica : errore;
+    LetturaComuni letti = LeggiComuni(cartella);
+    const EsitoFile &verifica = letti.verifica;
+    const std::string &fileComuni = letti.percorso;
+    comuni.Decodifica(std::move(letti.contenuto));
+    if (letti.lettura)
+        return verifica ? verifica : letti.lettura;
     const std::string fileAggregazioni = TrovaFile(cartella, FileAggregazioni);
     if (auto errore = aggregazioni.Carica(fileAggregazioni))
         return verifica ? verifica : errore;
@@ -190,6 +317,27 @@ EsitoFile TabelleLocalita::Carica(const std::string &cartella)
     if (auto errore = ControllaRecord(comuni, fileComuni))
         return errore;
     return ControllaRecord(aggregazioni, fileAggregazioni);
+}
+
+EsitoFile TabelleLocalita::CaricaComuni(const std::string &cartella)
+{
+    cartellaDati = cartella;
+    LetturaComuni letti = LeggiComuni(cartella);
+    comuni.Decodifica(std::move(letti.contenuto));
+    if (letti.verifica)
+        return letti.verifica;
+    if (letti.lettura)
+        return letti.lettura;
+    return ControllaRecord(comuni, letti.percorso);
+}
+
+EsitoFile TabelleLocalita::CaricaAggregazioni(const std::string &cartella)
+{
+    cartellaDati = cartella;
+    const std::string file = TrovaFile(cartella, FileAggregazioni);
+    if (auto errore = aggregazioni.Carica(file))
+        return errore;
+    return ControllaRecord(aggregazioni, file);
 }
 
 std::string TabelleLocalita::PercorsoStorico() const

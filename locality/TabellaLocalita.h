@@ -24,6 +24,9 @@ struct RigaComune
     std::string_view Record() const { return {dati.data(), dati.size()}; }
 };
 
+static_assert(sizeof(RigaComune) == DatiComune && alignof(RigaComune) == 1,
+              "a row is its record's data characters, wherever they lie");
+
 // One entry of the code index: the place code and the row that holds it.
 struct VoceIndiceSigla
 {
@@ -34,8 +37,12 @@ struct VoceIndiceSigla
 class TabellaComuni
 {
 public:
-    // Loads the municipality file; rows read before a failure stay in the table.
+    // Loads the municipality file; a file that cannot be read whole leaves the table empty.
     EsitoFile Carica(const std::string &percorso);
+    // Takes the stored bytes of a municipality file as the table, decrypted where they lie:
+    // every record whose data characters are all there is a row (the last may lack its line
+    // end; a shorter trailing fragment is no row). The code index is built too.
+    void Decodifica(ContenutoFile contenuto);
 
     // Adds one record of 41 data characters (short records are padded with blanks).
     void Aggiungi(std::string_view dati);
@@ -43,9 +50,13 @@ public:
     void Completa();
     void Svuota();
 
-    int Righe() const { return static_cast<int>(m_righe.size()); }
-    bool Vuota() const { return m_righe.empty(); }
-    const RigaComune &Riga(int riga) const { return m_righe[static_cast<std::size_t>(riga)]; }
+    int Righe() const { return static_cast<int>(m_numero); }
+    bool Vuota() const { return m_numero == 0; }
+    const RigaComune &Riga(int riga) const
+    {
+        return *reinterpret_cast<const RigaComune *>(m_dati.data() +
+                                                     static_cast<std::size_t>(riga) * RecordComune);
+    }
 
     // Row at which the run of names beginning with `lettera` starts; 0 for a letter that
     // begins no name and for anything outside "A".."Z".
@@ -62,7 +73,9 @@ public:
     const std::vector<VoceIndiceSigla> &IndiceSigle() const { return m_indice; }
 
 private:
-    std::vector<RigaComune> m_righe;
+    // The records as the file stores them, decrypted: row i at i * RecordComune.
+    ContenutoFile m_dati;
+    std::size_t m_numero = 0;
     std::vector<VoceIndiceSigla> m_indice;
     std::array<int, 26> m_iniziali{};
 };
@@ -111,6 +124,14 @@ struct TabelleLocalita
     // differs from the folder's manifest (the tables still hold what could be read) or a
     // record of the wrong shape.
     EsitoFile Carica(const std::string &cartella);
+
+    // The municipality file of `cartella` alone, read once: checked with the whole folder
+    // against its manifest (the manifest's own faults first), decoded, its records' shape
+    // checked. The first error, naming its file; the table holds what could be read.
+    EsitoFile CaricaComuni(const std::string &cartella);
+    // The aggregation file of `cartella` (its manifest entry is checked with the municipality
+    // file), then the shape of its records.
+    EsitoFile CaricaAggregazioni(const std::string &cartella);
     std::string PercorsoStorico() const;
 };
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <nmmintrin.h>
 #endif
 
@@ -166,7 +167,12 @@ std::uint32_t Crc32c(std::string_view dati, std::uint32_t crc)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(dati.data());
 #if defined(__x86_64__)
-    static const bool istruzione = __builtin_cpu_supports("sse4.2");
+    // Asked of the processor the first time a sum is taken, not at every start of a
+    // program that links this (the compiler's own check runs when a program starts).
+    static const bool istruzione = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSE4_2) != 0;
+    }();
     if (istruzione)
         return ~Crc32cIstruzione(p, dati.size(), ~crc);
 #endif
@@ -220,7 +226,7 @@ EsitoFile ScriviManifesto(const std::string &cartella)
     return ScriviFileIntero(TrovaFile(cartella, FileManifesto), testo);
 }
 
-EsitoFile VerificaManifesto(const std::string &cartella)
+EsitoFile VerificaManifesto(const std::string &cartella, std::span<const ContenutoLetto> letti)
 {
     const std::string percorso = TrovaFile(cartella, FileManifesto);
     // No manifest at all (not even a broken link by that name): a folder from elsewhere.
@@ -252,8 +258,14 @@ EsitoFile VerificaManifesto(const std::string &cartella)
         const std::string file = TrovaFile(cartella, f.nome);
         std::uintmax_t dimensione;
         std::uint32_t crc;
-        if (auto errore = Somma(file, dimensione, crc))
+        const auto letto = std::find_if(letti.begin(), letti.end(),
+                                        [&](const ContenutoLetto &l) { return l.nome == f.nome; });
+        if (letto != letti.end()) {
+            dimensione = letto->contenuto.size();
+            crc = Crc32c(letto->contenuto);
+        } else if (auto errore = Somma(file, dimensione, crc)) {
             return errore;
+        }
         if (dimensione != voce->dimensione)
             return Danneggiato(file, "contiene " + std::to_string(dimensione) + " byte invece di " +
                                          std::to_string(voce->dimensione));
@@ -269,6 +281,8 @@ EsitoFile ControllaRecord(const TabellaComuni &comuni, const std::string &percor
 {
     for (int riga = 0; riga < comuni.Righe(); ++riga) {
         const RigaComune &r = comuni.Riga(riga);
+        if (SiglaValida(r.Sigla()) && VariazioneValida(r.Variazione()))
+            continue;
         const std::string difetto = DifettoComune(r.Sigla(), r.Variazione());
         if (!difetto.empty())
             return RigaErrata(percorso, riga, difetto);

@@ -700,3 +700,19 @@ TEST(AnalisiTabellaReale, TableTooLargeForThePackedIndex)
     const AnalizzatoreCF analizzatore(tabella, Anno);
     EXPECT_EQ(analizzatore.Verifica(codici.front()).luogo.substr(0, 6), "LUOGO ");
 }
+
+// The batch resolves each code once from the code index; where a code in small letters
+// (a damaged file) sits among the rows of the same code, it still chooses the row that a
+// single lookup chooses.
+TEST(AnalisiIndice, TheBatchChoosesAsTheLookupAlsoAmongMixedCase)
+{
+    TabellaComuni tabella;
+    for (int riga = 0; riga < 12; ++riga) {
+        const std::string sigla = riga == 1 ? "a001" : (riga % 2 ? "A001" : "B002");
+        tabella.Aggiungi(Record("LUOGO " + std::to_string(riga), "PR", sigla, " VOP"[riga % 4]));
+    }
+    tabella.Completa();
+    const AnalizzatoreCF analizzatore(tabella, Anno);
+    for (const char *sigla : {"A001", "B002", "a001"})
+        EXPECT_EQ(analizzatore.RigaSigla(sigla), CercaSiglaLocalita(tabella, sigla).riga) << sigla;
+}
