@@ -387,9 +387,34 @@ std::string Segnaposto(const char *lettere)
     return testo;
 }
 
+// The choice among the rows of one place code, offered one by one in code-index order: the
+// first whose change flag is blank, else the first "O", then "P", then "A", then "V".
+class SceltaRiga
+{
+public:
+    // False once nothing later can be chosen instead.
+    bool Considera(char variazione, int riga)
+    {
+        const int p = Priorita(variazione);
+        if (p >= 0 && p < m_migliore) {
+            m_migliore = p;
+            m_riga = riga;
+        }
+        return m_migliore != 0;
+    }
+    int Riga() const { return m_riga; }
+
+private:
+    int m_riga = -1;
+    int m_migliore = 5;
+};
+
 int CercaRigaTabella(const TabellaComuni &tabella, std::string_view sigla)
 {
-    return ScegliRigaSigla(tabella, tabella.CercaPerSigla(sigla));
+    SceltaRiga scelta;
+    tabella.PerSigla(
+        sigla, [&](int riga) { return scelta.Considera(tabella.Riga(riga).Variazione(), riga); });
+    return scelta.Riga();
 }
 
 // A place code with its letters as capitals.
@@ -451,18 +476,12 @@ EsitoForma ControllaFormaCF(std::string_view testo)
 
 int ScegliRigaSigla(const TabellaComuni &tabella, std::span<const VoceIndiceSigla> candidati)
 {
-    int scelta = -1;
-    int migliore = 5;
+    SceltaRiga scelta;
     for (const auto &voce : candidati) {
-        const int p = Priorita(tabella.Riga(voce.riga).Variazione());
-        if (p >= 0 && p < migliore) {
-            migliore = p;
-            scelta = voce.riga;
-            if (p == 0)
-                break;
-        }
+        if (!scelta.Considera(tabella.Riga(voce.riga).Variazione(), voce.riga))
+            break;
     }
-    return scelta;
+    return scelta.Riga();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "TabellaLocalita.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -82,17 +83,12 @@ void TabellaComuni::Decodifica(ContenutoFile contenuto)
     m_dati = std::move(contenuto);
     m_numero = m_dati.size() < DatiComune ? 0 : (m_dati.size() - DatiComune) / RecordComune + 1;
     DecriptaRecordInPosto(m_dati.data(), m_dati.size(), RecordComune);
-    m_indice.resize(m_numero);
     char precedente = '\0';
     for (std::size_t i = 0; i < m_numero; ++i) {
-        const RigaComune &r = Riga(static_cast<int>(i));
-        const int riga = static_cast<int>(i);
-        AggiornaIniziali(m_iniziali, riga, precedente, r.dati[0]);
-        precedente = r.dati[0];
-        std::memcpy(m_indice[i].sigla.data(), r.dati.data() + 36, 4);
-        m_indice[i].riga = riga;
+        const char iniziale = m_dati[i * RecordComune];
+        AggiornaIniziali(m_iniziali, static_cast<int>(i), precedente, iniziale);
+        precedente = iniziale;
     }
-    Completa();
 }
 
 void TabellaComuni::Aggiungi(std::string_view dati)
@@ -108,10 +104,7 @@ void TabellaComuni::Aggiungi(std::string_view dati)
     ++m_numero;
     const char precedente = riga > 0 ? Riga(riga - 1).dati[0] : '\0';
     AggiornaIniziali(m_iniziali, riga, precedente, record[0]);
-    VoceIndiceSigla voce;
-    std::memcpy(voce.sigla.data(), record + 36, 4);
-    voce.riga = riga;
-    m_indice.push_back(voce);
+    m_indiceFatto = false;
 }
 
 namespace {
@@ -141,14 +134,31 @@ int Cifre(int riga)
 
 void TabellaComuni::Completa()
 {
-    // Every sound code is a letter and three digits: such entries are counted into one slot
-    // per code, in the order they come (rows in order, as they are added), and only the rows
-    // that share a code need the text order of their numbers. Any other code, or a table
-    // too large for eight digits, takes the general sort.
-    constexpr std::uint32_t Posti = 26 * 1000;
+    CostruisciIndice();
+}
+
+const std::vector<VoceIndiceSigla> &TabellaComuni::IndiceSigle() const
+{
+    if (!m_indiceFatto)
+        CostruisciIndice();
+    return m_indice;
+}
+
+void TabellaComuni::CostruisciIndice() const
+{
+    m_indice.resize(m_numero);
+    for (std::size_t i = 0; i < m_numero; ++i) {
+        std::memcpy(m_indice[i].sigla.data(), m_dati.data() + i * RecordComune + 36, 4);
+        m_indice[i].riga = static_cast<int>(i);
+    }
+    m_indiceFatto = true;
+    // Every sound code is a letter and three digits, one of 26 000 slots: the entries are put
+    // in slot order by two stable passes over the slot's two bytes, so that the rows of one
+    // code stay in the order they come (rows in order, as they are added) and only need the
+    // text order of their numbers. Any other code, or a table too large for eight digits,
+    // takes the general sort.
     const std::size_t n = m_indice.size();
-    std::vector<std::uint32_t> posti(n);
-    std::vector<std::uint32_t> inizio(Posti + 1, 0);
+    std::vector<std::uint16_t> posti(n);
     for (std::size_t i = 0; i < n; ++i) {
         const VoceIndiceSigla &v = m_indice[i];
         const auto lettera = Maiuscola(static_cast<unsigned char>(v.sigla[0]));
@@ -160,21 +170,32 @@ void TabellaComuni::Completa()
             std::sort(m_indice.begin(), m_indice.end(), PrimaNellIndice);
             return;
         }
-        posti[i] = static_cast<std::uint32_t>(lettera - 'A') * 1000 + c1 * 100u + c2 * 10u + c3;
-        ++inizio[posti[i] + 1];
+        posti[i] = static_cast<std::uint16_t>((lettera - 'A') * 1000 + c1 * 100 + c2 * 10 + c3);
     }
-    for (std::uint32_t p = 0; p < Posti; ++p)
-        inizio[p + 1] += inizio[p];
-    std::vector<VoceIndiceSigla> ordinato(n);
+    std::vector<std::uint32_t> ordine(n), appoggio(n);
     for (std::size_t i = 0; i < n; ++i)
-        ordinato[inizio[posti[i]]++] = m_indice[i];
-    // Each slot now ends where the next began; the rows of a shared code go in text order.
-    std::uint32_t da = 0;
-    for (std::uint32_t p = 0; p < Posti; ++p) {
-        const std::uint32_t a = inizio[p];
-        // Rows in ascending order with as many digits each are in text order already.
+        appoggio[i] = static_cast<std::uint32_t>(i);
+    for (const int spostamento : {0, 8}) {
+        std::array<std::uint32_t, 257> inizio{};
+        for (std::size_t i = 0; i < n; ++i)
+            ++inizio[(posti[i] >> spostamento & 0xFFu) + 1];
+        for (std::size_t b = 0; b < 256; ++b)
+            inizio[b + 1] += inizio[b];
+        for (const std::uint32_t i : appoggio)
+            ordine[inizio[posti[i] >> spostamento & 0xFFu]++] = i;
+        std::swap(ordine, appoggio);
+    }
+    std::vector<VoceIndiceSigla> ordinato(n);
+    for (std::size_t k = 0; k < n; ++k)
+        ordinato[k] = m_indice[appoggio[k]];
+    // Rows in ascending order with as many digits each are in text order already.
+    for (std::size_t da = 0; da < n;) {
+        std::size_t a = da + 1;
+        while (a < n && posti[appoggio[a]] == posti[appoggio[da]])
+            ++a;
         if (a - da > 1 && Cifre(ordinato[da].riga) != Cifre(ordinato[a - 1].riga)) {
-            std::sort(ordinato.begin() + da, ordinato.begin() + a,
+            std::sort(ordinato.begin() + static_cast<std::ptrdiff_t>(da),
+                      ordinato.begin() + static_cast<std::ptrdiff_t>(a),
                       [](const VoceIndiceSigla &x, const VoceIndiceSigla &y) {
                           const std::uint32_t tx = OrdineTesto(x.riga);
                           const std::uint32_t ty = OrdineTesto(y.riga);
@@ -192,6 +213,7 @@ void TabellaComuni::Svuota()
 {
     m_dati.clear();
     m_numero = 0;
+    m_indiceFatto = false;
     m_indice.clear();
     m_iniziali.fill(0);
 }
@@ -203,24 +225,48 @@ int TabellaComuni::InizioLettera(char lettera) const
 
 std::span<const VoceIndiceSigla> TabellaComuni::CercaPerSigla(std::string_view sigla) const
 {
+    return Trova(IndiceSigle(), sigla);
+}
+
+std::span<const VoceIndiceSigla> TabellaComuni::Trova(std::span<const VoceIndiceSigla> indice,
+                                                      std::string_view sigla)
+{
     if (sigla.size() != 4)
         return {};
     // The first entry not less than the code's first three characters; entries of one
     // code are contiguous, since every code has four characters.
     const auto prefisso = sigla.substr(0, 3);
-    auto it = std::partition_point(m_indice.begin(), m_indice.end(), [&](const VoceIndiceSigla &v) {
+    auto it = std::partition_point(indice.begin(), indice.end(), [&](const VoceIndiceSigla &v) {
         return ConfrontaSigla(v.sigla, prefisso) < 0;
     });
-    while (it != m_indice.end() && it->sigla[0] == sigla[0] &&
+    while (it != indice.end() && it->sigla[0] == sigla[0] &&
            std::string_view(it->sigla.data(), 4) != sigla) {
         if (ConfrontaSigla(it->sigla, sigla) > 0)
             return {};
         ++it;
     }
     auto fine = it;
-    while (fine != m_indice.end() && std::string_view(fine->sigla.data(), 4) == sigla)
+    while (fine != indice.end() && std::string_view(fine->sigla.data(), 4) == sigla)
         ++fine;
     return {it, fine};
+}
+
+std::vector<VoceIndiceSigla> TabellaComuni::VociVicine(std::string_view sigla) const
+{
+    std::vector<VoceIndiceSigla> voci;
+    if (sigla.size() != 4)
+        return voci;
+    const auto prefisso = sigla.substr(0, 3);
+    for (std::size_t i = 0; i < m_numero; ++i) {
+        VoceIndiceSigla v;
+        std::memcpy(v.sigla.data(), m_dati.data() + i * RecordComune + 36, 4);
+        if (ConfrontaSigla(v.sigla, prefisso) == 0) {
+            v.riga = static_cast<int>(i);
+            voci.push_back(v);
+        }
+    }
+    std::sort(voci.begin(), voci.end(), PrimaNellIndice);
+    return voci;
 }
 
 int TabellaComuni::SelezionaLocalita(std::string_view nome, std::string_view provincia) const

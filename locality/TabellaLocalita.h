@@ -41,12 +41,13 @@ public:
     EsitoFile Carica(const std::string &percorso);
     // Takes the stored bytes of a municipality file as the table, decrypted where they lie:
     // every record whose data characters are all there is a row (the last may lack its line
-    // end; a shorter trailing fragment is no row). The code index is built too.
+    // end; a shorter trailing fragment is no row).
     void Decodifica(ContenutoFile contenuto);
 
     // Adds one record of 41 data characters (short records are padded with blanks).
     void Aggiungi(std::string_view dati);
-    // Sorts the code index; call once after the last Aggiungi.
+    // Builds the code index now. Otherwise the first lookup that needs it builds it, so a
+    // table that several threads will read gets it built before they start.
     void Completa();
     void Svuota();
 
@@ -66,17 +67,46 @@ public:
     // no row holds it. The span stays valid as long as the table.
     std::span<const VoceIndiceSigla> CercaPerSigla(std::string_view sigla) const;
 
+    // The rows CercaPerSigla yields, in its order, each handed to `visita` (int row -> bool
+    // go on). Before the code index is built they are found by one pass over the rows, which
+    // costs a single lookup less than building the index.
+    template <typename Visita> void PerSigla(std::string_view sigla, Visita &&visita) const
+    {
+        std::vector<VoceIndiceSigla> vicine;
+        std::span<const VoceIndiceSigla> voci;
+        if (m_indiceFatto) {
+            voci = CercaPerSigla(sigla);
+        } else {
+            vicine = VociVicine(sigla);
+            voci = Trova(vicine, sigla);
+        }
+        for (const VoceIndiceSigla &v : voci) {
+            if (!visita(v.riga))
+                return;
+        }
+    }
+
     // The first row of the run of the name's first letter whose trimmed name and trimmed
     // province equal the given ones (both trimmed first); -1 when there is none.
     int SelezionaLocalita(std::string_view nome, std::string_view provincia) const;
 
-    const std::vector<VoceIndiceSigla> &IndiceSigle() const { return m_indice; }
+    const std::vector<VoceIndiceSigla> &IndiceSigle() const;
 
 private:
+    // The entries of `indice` (in index order) that a lookup of `sigla` yields.
+    static std::span<const VoceIndiceSigla> Trova(std::span<const VoceIndiceSigla> indice,
+                                                  std::string_view sigla);
+    // The index entries whose code shares its first three characters with `sigla` (without
+    // regard to letter case), in index order: all a lookup of `sigla` looks at.
+    std::vector<VoceIndiceSigla> VociVicine(std::string_view sigla) const;
+    void CostruisciIndice() const;
+
     // The records as the file stores them, decrypted: row i at i * RecordComune.
     ContenutoFile m_dati;
     std::size_t m_numero = 0;
-    std::vector<VoceIndiceSigla> m_indice;
+    // The code index, built once when first needed.
+    mutable std::vector<VoceIndiceSigla> m_indice;
+    mutable bool m_indiceFatto = false;
     std::array<int, 26> m_iniziali{};
 };
 

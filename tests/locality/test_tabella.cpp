@@ -285,14 +285,26 @@ TEST(TabellaComuni, TheCodeIndexIsInCodeThenRowTextOrder)
         SCOPED_TRACE(strana ? strana : "sound codes");
         std::mt19937 caso(5);
         TabellaComuni t;
+        TabellaComuni senzaIndice;
         for (int riga = 0; riga < 3000; ++riga) {
             std::string sigla = {static_cast<char>('A' + caso() % 3), '0', '0',
                                  static_cast<char>('0' + caso() % 4)};
             if (strana && riga % 500 == 7)
                 sigla = strana;
             t.Aggiungi(RecordDiProva("NOME", "PR", sigla));
+            senzaIndice.Aggiungi(RecordDiProva("NOME", "PR", sigla));
         }
         t.Completa();
+        // A lookup before the index is built finds the same rows in the same order.
+        for (const char *sigla :
+             {"A000", "B002", "C003", "a001", "A001", "A0X1", "#001", "A00", "D000", "B00"}) {
+            std::vector<int> righe;
+            senzaIndice.PerSigla(sigla, [&](int riga) {
+                righe.push_back(riga);
+                return true;
+            });
+            EXPECT_EQ(righe, Righe(t.CercaPerSigla(sigla))) << sigla;
+        }
         EXPECT_EQ(Righe(t.IndiceSigle()), OrdineAtteso(t));
         EXPECT_EQ(Righe(t.CercaPerSigla("B002")), [&] {
             std::vector<int> righe;

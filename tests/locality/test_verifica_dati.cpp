@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A data folder of three municipalities, their history and one aggregation, with its
@@ -58,6 +60,30 @@ TEST(Crc32c, KnownValues)
     const std::uint32_t intera = Crc32c(testo);
     for (std::size_t i = 0; i <= testo.size(); ++i)
         EXPECT_EQ(Crc32c(testo.substr(i), Crc32c(testo.substr(0, i))), intera) << i;
+}
+
+// Long texts are summed in stretches side by side and joined: the sum is the one of the
+// definition, bit by bit, whatever the length around the stretches' size.
+TEST(Crc32c, LongTextsGiveTheSumOfTheDefinition)
+{
+    auto bitPerBit = [](std::string_view testo) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (const char c : testo) {
+            crc ^= static_cast<unsigned char>(c);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? (crc >> 1) ^ 0x82F63B78u : crc >> 1;
+        }
+        return ~crc;
+    };
+    std::mt19937 caso(9);
+    std::string testo(70000, '\0');
+    for (char &c : testo)
+        c = static_cast<char>(caso());
+    for (const std::size_t n : {12287u, 12288u, 12289u, 24576u, 40000u, 70000u}) {
+        const std::string_view parte(testo.data(), n);
+        EXPECT_EQ(Crc32c(parte), bitPerBit(parte)) << n;
+        EXPECT_EQ(Crc32c(parte.substr(5), Crc32c(parte.substr(0, 5))), bitPerBit(parte)) << n;
+    }
 }
 
 TEST_F(CartellaDati, TheManifestOfSoundFilesVerifiesAndNamesEachFile)
