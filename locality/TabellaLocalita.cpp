@@ -214,6 +214,7 @@ void TabellaComuni::Svuota()
     m_dati.clear();
     m_numero = 0;
     m_indiceFatto = false;
+    m_scansioni = 0;
     m_indice.clear();
     m_iniziali.fill(0);
 }

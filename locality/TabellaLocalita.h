@@ -46,8 +46,8 @@ public:
 
     // Adds one record of 41 data characters (short records are padded with blanks).
     void Aggiungi(std::string_view dati);
-    // Builds the code index now. Otherwise the first lookup that needs it builds it, so a
-    // table that several threads will read gets it built before they start.
+    // Builds the code index now. Otherwise the lookups build it when they need it: a table
+    // that several threads will read gets it built before they start.
     void Completa();
     void Svuota();
 
@@ -68,13 +68,14 @@ public:
     std::span<const VoceIndiceSigla> CercaPerSigla(std::string_view sigla) const;
 
     // The rows CercaPerSigla yields, in its order, each handed to `visita` (int row -> bool
-    // go on). Before the code index is built they are found by one pass over the rows, which
-    // costs a single lookup less than building the index.
+    // go on). The first lookup of a table without its code index finds them by one pass over
+    // the rows, which costs a single check less than building the index; the next one
+    // builds it.
     template <typename Visita> void PerSigla(std::string_view sigla, Visita &&visita) const
     {
         std::vector<VoceIndiceSigla> vicine;
         std::span<const VoceIndiceSigla> voci;
-        if (m_indiceFatto) {
+        if (m_indiceFatto || m_scansioni++ > 0) {
             voci = CercaPerSigla(sigla);
         } else {
             vicine = VociVicine(sigla);
@@ -107,6 +108,7 @@ private:
     // The code index, built once when first needed.
     mutable std::vector<VoceIndiceSigla> m_indice;
     mutable bool m_indiceFatto = false;
+    mutable int m_scansioni = 0; // lookups made without the index
     std::array<int, 26> m_iniziali{};
 };
 

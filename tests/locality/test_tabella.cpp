@@ -298,12 +298,16 @@ TEST(TabellaComuni, TheCodeIndexIsInCodeThenRowTextOrder)
         // A lookup before the index is built finds the same rows in the same order.
         for (const char *sigla :
              {"A000", "B002", "C003", "a001", "A001", "A0X1", "#001", "A00", "D000", "B00"}) {
-            std::vector<int> righe;
-            senzaIndice.PerSigla(sigla, [&](int riga) {
-                righe.push_back(riga);
-                return true;
-            });
-            EXPECT_EQ(righe, Righe(t.CercaPerSigla(sigla))) << sigla;
+            // The first lookup of a table scans its rows, the second builds the index.
+            const TabellaComuni nuova = senzaIndice;
+            for (int volta = 0; volta < 2; ++volta) {
+                std::vector<int> righe;
+                nuova.PerSigla(sigla, [&](int riga) {
+                    righe.push_back(riga);
+                    return true;
+                });
+                EXPECT_EQ(righe, Righe(t.CercaPerSigla(sigla))) << sigla << " " << volta;
+            }
         }
         EXPECT_EQ(Righe(t.IndiceSigle()), OrdineAtteso(t));
         EXPECT_EQ(Righe(t.CercaPerSigla("B002")), [&] {
