@@ -17,10 +17,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include <sched.h>
@@ -40,6 +40,9 @@ constexpr std::size_t CapacitaIngresso = std::size_t{1} << 17;
 constexpr std::size_t MargineRiga = 1024;
 constexpr std::size_t CapacitaUscita = std::size_t{1} << 17;
 constexpr std::size_t CopiaFissa = 32;
+
+// The answers of a block of lines, written where they stay until they are sent.
+using Risposte = ContenutoFile;
 
 // Upper case of plain ASCII letters into `verso`; the bits of all bytes or-ed together, so
 // that a byte above 0x7F shows, and whether a control character (a tab among them) was seen.
@@ -113,13 +116,19 @@ constexpr std::size_t CodaBlocco = CopiaFissa + 16;
 class Batch
 {
 public:
-    // Answers go to standard output, or appended to `destinazione` when given. With
-    // `terminale` the answers are read on a terminal: control characters are echoed as "?".
-    Batch(const AnalizzatoreCF &analizzatore, bool terminale, std::string *destinazione = nullptr)
+    // Answers go to standard output, or into `destinazione` when given. With `terminale`
+    // the answers are read on a terminal: control characters are echoed as "?".
+    Batch(const AnalizzatoreCF &analizzatore, bool terminale, Risposte *destinazione = nullptr)
         : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso + CopiaFissa]()),
           m_uscita(new char[CapacitaUscita]), m_maiuscolo(new char[CapacitaIngresso]),
-          m_destinazione(destinazione), m_terminale(terminale)
+          m_buffer(m_uscita.get()), m_capacita(CapacitaUscita), m_terminale(terminale),
+          m_righe(analizzatore.Tabella().Righe()),
+          m_colonne(static_cast<char *>(
+              std::calloc(static_cast<std::size_t>(m_righe) * Posto + Posto, 1)))
     {
+        if (!m_colonne)
+            throw std::bad_alloc();
+        ImpostaDestinazione(destinazione);
     }
 
     // Reads standard input to its end and writes the answers; the exit status.
@@ -128,7 +137,24 @@ public:
     // Answers the `n` bytes at `testo`: whole lines, the last one possibly without its line
     // feed (the end of the input). The buffer has CodaBlocco writable bytes past the data.
     void Blocco(char *testo, std::size_t n);
-    void ImpostaDestinazione(std::string *destinazione) { m_destinazione = destinazione; }
+    // The answers from now on are written straight into `destinazione`, from its start and
+    // growing it as needed, until Scritti() tells how many bytes they took; null: to
+    // standard output.
+    void ImpostaDestinazione(Risposte *destinazione)
+    {
+        m_destinazione = destinazione;
+        m_pieno = 0;
+        if (destinazione) {
+            if (destinazione->size() < CapacitaUscita)
+                destinazione->resize(CapacitaUscita);
+            m_buffer = destinazione->data();
+            m_capacita = destinazione->size();
+        } else {
+            m_buffer = m_uscita.get();
+            m_capacita = CapacitaUscita;
+        }
+    }
+    std::size_t Scritti() const { return m_pieno; }
 
     // A line longer than the input buffer, streamed by: its start, the pieces as they come
     // (the last one `finale` when the line feed was seen), its end. The answer is written
@@ -157,22 +183,49 @@ private:
     std::unique_ptr<char[]> m_ingresso;
     std::unique_ptr<char[]> m_uscita;
     std::unique_ptr<char[]> m_maiuscolo; // the line as the upper-case field holds it
-    EsitoRapido m_sospesa;               // the answer of the line last echoed
+    // The answers of the line last echoed and of the line being examined, written in place
+    // by the check (copying a freshly written answer whole would wait on its stores).
+    EsitoRapido m_esiti[2];
+    int m_sospesa = 0; // which of the two is the pending answer
     bool m_haSospesa = false;
     std::size_t m_pieno = 0;
     int m_erroreScrittura = 0;
-    std::string *m_destinazione;
+    char *m_buffer;         // where the answers are written: m_uscita or the destination
+    std::size_t m_capacita; // of m_buffer
+    Risposte *m_destinazione = nullptr;
     bool m_terminale;
+    // Room for another line: standard output takes what is held, a destination grows.
+    void FaiSpazio();
 
     // UTF-8 forms of engine texts that are not plain ASCII, by the address of the text:
-    // the answers' texts are constants or cells of the municipality table.
+    // the problems are a few constant texts, looked for one after the other.
     struct Traduzione
     {
-        std::size_t lunghezza = 0; // of the engine text
+        const char *testo;
+        std::size_t lunghezza; // of the engine text
         std::string utf8;
     };
-    std::unordered_map<const char *, Traduzione> m_tradotti;
+    std::vector<Traduzione> m_tradotti;
     const std::string &Tradotto(std::string_view win1252);
+
+    // The place columns of the answers of each municipality row, "\tNAME\tPR\t" in UTF-8,
+    // made the first time the row answers, in a slot of its own: a length byte (0 not made
+    // yet, 255 too long for the slot) and the text. The slot of an answer is fetched while
+    // the next line is examined.
+    static constexpr std::size_t Posto = 64;
+    char *ScriviColonneLuogo(char *p, const EsitoRapido &esito);
+    const char *PostoRiga(int riga) const
+    {
+        return riga >= 0 && riga < m_righe
+                   ? m_colonne.get() + static_cast<std::size_t>(riga) * Posto
+                   : nullptr;
+    }
+    struct Libera
+    {
+        void operator()(char *p) const { std::free(p); }
+    };
+    int m_righe;
+    std::unique_ptr<char, Libera> m_colonne; // pages cleared by the system when first touched
 
     // A line longer than the input buffer: echoed as it streams by; only whether it held
     // anything but blanks, and anything but control characters, decides its answer.
@@ -200,27 +253,44 @@ int ScriviTutto(const char *testo, std::size_t n)
 
 int Batch::Svuota()
 {
+    // A destination keeps its answers where they were written.
     if (m_destinazione)
-        m_destinazione->append(m_uscita.get(), m_pieno);
-    else if (m_erroreScrittura == 0)
-        m_erroreScrittura = ScriviTutto(m_uscita.get(), m_pieno);
+        return 0;
+    if (m_erroreScrittura == 0)
+        m_erroreScrittura = ScriviTutto(m_buffer, m_pieno);
     m_pieno = 0;
     return m_erroreScrittura;
 }
 
+void Batch::FaiSpazio()
+{
+    if (!m_destinazione) {
+        Svuota();
+        return;
+    }
+    m_destinazione->resize(m_destinazione->size() * 2);
+    m_buffer = m_destinazione->data();
+    m_capacita = m_destinazione->size();
+}
+
 void Batch::Aggiungi(const char *testo, std::size_t n)
 {
-    if (m_pieno + n + MargineRiga > CapacitaUscita)
-        Svuota();
-    while (n + MargineRiga > CapacitaUscita) {
-        const std::size_t parte = CapacitaUscita - MargineRiga;
-        std::memcpy(m_uscita.get(), testo, parte);
-        m_pieno = parte;
-        Svuota();
-        testo += parte;
-        n -= parte;
+    if (m_destinazione) {
+        while (m_pieno + n + MargineRiga > m_capacita)
+            FaiSpazio();
+    } else {
+        if (m_pieno + n + MargineRiga > m_capacita)
+            Svuota();
+        while (n + MargineRiga > m_capacita) {
+            const std::size_t parte = m_capacita - MargineRiga;
+            std::memcpy(m_buffer, testo, parte);
+            m_pieno = parte;
+            Svuota();
+            testo += parte;
+            n -= parte;
+        }
     }
-    std::memcpy(m_uscita.get() + m_pieno, testo, n);
+    std::memcpy(m_buffer + m_pieno, testo, n);
     m_pieno += n;
 }
 
@@ -242,17 +312,49 @@ char *Batch::ScriviTesto(char *p, std::string_view win1252)
 // The UTF-8 form of an engine text, a line feed made a blank (one answer per line).
 const std::string &Batch::Tradotto(std::string_view win1252)
 {
-    auto [voce, nuova] = m_tradotti.try_emplace(win1252.data());
-    Traduzione &t = voce->second;
-    if (nuova || t.lunghezza != win1252.size()) {
-        t.lunghezza = win1252.size();
-        t.utf8 = Utf8(win1252);
-        for (char &c : t.utf8) {
-            if (c == '\n')
-                c = ' ';
-        }
+    for (const Traduzione &t : m_tradotti) {
+        if (t.testo == win1252.data() && t.lunghezza == win1252.size())
+            return t.utf8;
     }
-    return t.utf8;
+    std::string utf8 = Utf8(win1252);
+    for (char &c : utf8) {
+        if (c == '\n')
+            c = ' ';
+    }
+    m_tradotti.push_back({win1252.data(), win1252.size(), std::move(utf8)});
+    return m_tradotti.back().utf8;
+}
+
+char *Batch::ScriviColonneLuogo(char *p, const EsitoRapido &esito)
+{
+    auto *posto = const_cast<char *>(PostoRiga(esito.riga));
+    auto lunghezza = posto ? static_cast<unsigned char>(posto[0]) : std::uint8_t{255};
+    if (lunghezza == 0) {
+        char *fine = posto + 1;
+        char testo[MargineRiga / 2];
+        char *scritto = testo;
+        *scritto++ = '\t';
+        scritto = ScriviTesto(scritto, esito.luogo);
+        *scritto++ = '\t';
+        scritto = ScriviTesto(scritto, esito.provincia);
+        *scritto++ = '\t';
+        const auto n = static_cast<std::size_t>(scritto - testo);
+        lunghezza = n < Posto ? static_cast<std::uint8_t>(n) : std::uint8_t{255};
+        if (n < Posto)
+            std::memcpy(fine, testo, n);
+        posto[0] = static_cast<char>(lunghezza);
+    }
+    if (lunghezza == 255) {
+        *p++ = '\t';
+        p = ScriviTesto(p, esito.luogo);
+        *p++ = '\t';
+        p = ScriviTesto(p, esito.provincia);
+        *p++ = '\t';
+        return p;
+    }
+    // The whole slot at once (the output has a margin past every line, the slots one slot).
+    std::memcpy(p, posto + 1, Posto);
+    return p + lunghezza;
 }
 
 char *Batch::ScriviProblema(char *p, std::string_view win1252)
@@ -264,9 +366,9 @@ char *Batch::ScriviProblema(char *p, std::string_view win1252)
 
 void Batch::Risposta(const EsitoRapido &esito)
 {
-    if (m_pieno + MargineRiga > CapacitaUscita)
-        Svuota();
-    char *p = m_uscita.get() + m_pieno;
+    if (m_pieno + MargineRiga > m_capacita)
+        FaiSpazio();
+    char *p = m_buffer + m_pieno;
     *p++ = '\t';
     *p++ = esito.valido ? '1' : '0';
     *p++ = '\t';
@@ -276,15 +378,11 @@ void Batch::Risposta(const EsitoRapido &esito)
     // All eight characters are copied whatever the length: a fixed copy is cheaper.
     std::memcpy(p, esito.data.data(), esito.data.size());
     p += esito.lunghezzaData;
-    *p++ = '\t';
-    p = ScriviTesto(p, esito.luogo);
-    *p++ = '\t';
-    p = ScriviTesto(p, esito.provincia);
-    *p++ = '\t';
+    p = ScriviColonneLuogo(p, esito);
     if (!esito.problema.empty())
         p = ScriviProblema(p, esito.problema);
     *p++ = '\n';
-    m_pieno = static_cast<std::size_t>(p - m_uscita.get());
+    m_pieno = static_cast<std::size_t>(p - m_buffer);
 }
 
 void Batch::Riga(const char *testo, std::size_t n)
@@ -297,31 +395,36 @@ void Batch::Riga(const char *testo, std::size_t n)
     bool controllo = false;
     const unsigned char alto = n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16, controllo)
                                        : Maiuscolo<0>(testo, maiuscolo, n, controllo);
-    const EsitoRapido esito = alto < 0x80 ? m_analizzatore.Verifica({maiuscolo, n})
-                                          : m_analizzatore.Verifica(CampoMaiuscolo({testo, n}));
-    // The answer is written one line late, so that the place name it copies from the
-    // municipality table is on its way to the cache while the next code is examined.
-    __builtin_prefetch(esito.luogo.data());
+    const int nuova = 1 - m_sospesa;
+    EsitoRapido &esito = m_esiti[nuova];
+    if (alto < 0x80)
+        m_analizzatore.Verifica({maiuscolo, n}, esito);
+    else
+        m_analizzatore.Verifica(CampoMaiuscolo({testo, n}), esito);
+    // The answer is written one line late, so that the place columns it copies are on their
+    // way to the cache while the next code is examined.
+    if (const char *posto = PostoRiga(esito.riga))
+        __builtin_prefetch(posto);
     RispostaSospesa();
     // The code as read. A line of a code's length is copied in one fixed step: the input
     // buffer has room past its data and the output buffer a margin for every line.
     if (alto >= 0x80 || controllo) {
         const std::string eco = Eco({testo, n}, m_terminale);
         Aggiungi(eco.data(), eco.size());
-    } else if (n <= CopiaFissa && m_pieno + MargineRiga <= CapacitaUscita) {
-        std::memcpy(m_uscita.get() + m_pieno, testo, CopiaFissa);
+    } else if (n <= CopiaFissa && m_pieno + MargineRiga <= m_capacita) {
+        std::memcpy(m_buffer + m_pieno, testo, CopiaFissa);
         m_pieno += n;
     } else {
         Aggiungi(testo, n);
     }
-    m_sospesa = esito;
+    m_sospesa = nuova;
     m_haSospesa = true;
 }
 
 void Batch::RispostaSospesa()
 {
     if (m_haSospesa) {
-        Risposta(m_sospesa);
+        Risposta(m_esiti[m_sospesa]);
         m_haSospesa = false;
     }
 }
@@ -494,7 +597,7 @@ public:
         // Room for the answers of a block of codes from the start: growing it would copy them.
         for (Lotto &l : m_lotti) {
             l.testo.reset(new char[CapacitaBlocco + CodaBlocco]);
-            l.risposte.reserve(4 * CapacitaBlocco);
+            l.risposte.resize(4 * CapacitaBlocco);
         }
     }
 
@@ -516,7 +619,8 @@ private:
     {
         std::unique_ptr<char[]> testo;
         std::size_t lunghezza = 0;
-        std::string risposte;
+        Risposte risposte; // the answers are its first `scritte` bytes
+        std::size_t scritte = 0;
         bool pronto = false;
     };
 
@@ -565,9 +669,9 @@ void BatchParallelo::Lavora()
             m_coda.pop_front();
         }
         Lotto &lotto = m_lotti[indice];
-        lotto.risposte.clear();
         batch.ImpostaDestinazione(&lotto.risposte);
         batch.Blocco(lotto.testo.get(), lotto.lunghezza);
+        lotto.scritte = batch.Scritti();
         {
             std::lock_guard<std::mutex> blocco(m_mutex);
             lotto.pronto = true;
@@ -605,7 +709,7 @@ bool BatchParallelo::ScriviPrimo(bool attendi)
         lotto.pronto = false;
     }
     if (m_erroreScrittura == 0)
-        m_erroreScrittura = ScriviTutto(lotto.risposte.data(), lotto.risposte.size());
+        m_erroreScrittura = ScriviTutto(lotto.risposte.data(), lotto.scritte);
     m_primo = (m_primo + 1) % m_lotti.size();
     --m_inVolo;
     return true;

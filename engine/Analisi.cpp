@@ -625,6 +625,14 @@ AnalizzatoreCF::Voce AnalizzatoreCF::VoceRiga(int riga) const
 AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
     : m_tabella(tabella), m_anno(annoCorrente)
 {
+    for (int aa = 0; aa < 100; ++aa) {
+        const int anno = annoCorrente / 100 * 100 + aa;
+        for (int mese = 1; mese <= 12; ++mese) {
+            m_giorni[static_cast<std::size_t>(aa)][static_cast<std::size_t>(mese)] =
+                static_cast<std::uint8_t>(anno >= 1 && anno <= 9999 ? GiorniDelMese(mese, anno)
+                                                                    : 0);
+        }
+    }
     // A row number must fit the packed entry; a larger table goes through the code index.
     if (tabella.Righe() >= 0xFFFF)
         return;
@@ -684,9 +692,104 @@ RisultatoAnalisi AnalizzatoreCF::Analizza(std::string_view codice, std::string_v
     return CompilaRisultato(Esamina(codice), testoCampo, richiamato, m_tabella);
 }
 
+namespace {
+
+// The digit a character of a digit position stands for: a digit for itself, a substitution
+// letter for its digit; 10 and above for anything else, 16 added for a substitution letter.
+constexpr std::array<std::uint8_t, 256> CreaCifreDirette()
+{
+    std::array<std::uint8_t, 256> t{};
+    for (auto &v : t)
+        v = 0xFF;
+    for (int d = 0; d < 10; ++d) {
+        t['0' + d] = static_cast<std::uint8_t>(d);
+        t[static_cast<unsigned char>(TabellaOmocodia[d])] = static_cast<std::uint8_t>(16 + d);
+    }
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> CifreDirette = CreaCifreDirette();
+
+// Day and sex of the two-digit day field 0..99: the day (0 when the value is none) and the
+// sex character ('M', 'F', or 0 for a value that leaves the field as it was).
+struct GiornoSesso
+{
+    std::uint8_t giorno;
+    char sesso;
+};
+constexpr std::array<GiornoSesso, 100> CreaGiorni()
+{
+    std::array<GiornoSesso, 100> t{};
+    for (int d = 0; d < 100; ++d) {
+        if (d >= 1 && d <= 31)
+            t[static_cast<std::size_t>(d)] = {static_cast<std::uint8_t>(d), 'M'};
+        else if (d >= 41 && d <= 71)
+            t[static_cast<std::size_t>(d)] = {static_cast<std::uint8_t>(d - 40), 'F'};
+    }
+    return t;
+}
+constexpr std::array<GiornoSesso, 100> Giorni = CreaGiorni();
+
+} // namespace
+
+bool AnalizzatoreCF::VerificaDiretta(const char *c, EsitoRapido &esito) const
+{
+    const auto b = [c](int i) { return static_cast<unsigned char>(c[i]); };
+    // Year and place number: digits or substitution letters, else the examination.
+    const std::uint8_t a1 = CifreDirette[b(6)], a2 = CifreDirette[b(7)];
+    const std::uint8_t g1 = CifreDirette[b(9)], g2 = CifreDirette[b(10)];
+    const std::uint8_t n1 = CifreDirette[b(12)], n2 = CifreDirette[b(13)], n3 = CifreDirette[b(14)];
+    if (((a1 | a2 | n1 | n2 | n3) & 0xE0) != 0 || !Classe.lettera[b(11)] || m_voci.empty())
+        return false;
+    std::uint16_t errori = 0;
+    const bool lettere = Classe.lettera[b(0)] & Classe.lettera[b(1)] & Classe.lettera[b(2)] &
+                         Classe.lettera[b(3)] & Classe.lettera[b(4)] & Classe.lettera[b(5)];
+    errori |= lettere ? 0 : ErroreLettere;
+    const int mese = Classe.mese[b(8)];
+    errori |= mese == 0 ? ErroreMese : 0;
+    GiornoSesso gs{0, ' '};
+    if (((g1 | g2) & 0xE0) == 0)
+        gs = Giorni[(g1 & 0xF) * 10u + (g2 & 0xF)];
+    errori |= gs.giorno == 0 ? ErroreGiorno : 0;
+    const unsigned aa = (a1 & 0xFu) * 10 + (a2 & 0xFu);
+    const bool dataValida =
+        gs.giorno != 0 && gs.giorno <= m_giorni[aa][static_cast<std::size_t>(mese)];
+    errori |= dataValida ? 0 : ErroreData;
+    // The place: its letter (never substituted) and the number the three positions stand for.
+    const Voce voce = m_voci[static_cast<std::size_t>(b(11) - 'A') * 1000 + (n1 & 0xFu) * 100 +
+                             (n2 & 0xFu) * 10 + (n3 & 0xFu)];
+    errori |= voce == 0 ? ErroreLuogo : 0;
+    errori |= CarattereDiControllo15(c) != c[15] ? ErroreControllo : 0;
+
+    esito.valido = errori == 0;
+    esito.sesso = gs.sesso == ' ' ? 0 : gs.sesso;
+    if (dataValida) {
+        esito.data = {
+            static_cast<char>('0' + gs.giorno / 10), static_cast<char>('0' + gs.giorno % 10), '/',
+            static_cast<char>('0' + mese / 10),      static_cast<char>('0' + mese % 10),      '/',
+            static_cast<char>('0' + (a1 & 0xF)),     static_cast<char>('0' + (a2 & 0xF))};
+        esito.lunghezzaData = 8;
+    }
+    if (voce != 0) {
+        esito.riga = static_cast<int>(voce & 0xFFFF) - 1;
+        const char *dati = m_tabella.Riga(esito.riga).dati.data();
+        esito.luogo = {dati + (voce >> 16 & 0x3F), voce >> 22 & 0x3F};
+        esito.provincia = {dati + 34 + (voce >> 28 & 1), voce >> 29 & 3};
+    }
+    if (errori != 0)
+        esito.problema = PrimiProblemi[std::countr_zero(static_cast<unsigned>(errori))];
+    return true;
+}
+
 EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
 {
     EsitoRapido esito;
+    Verifica(testo, esito);
+    return esito;
+}
+
+void AnalizzatoreCF::Verifica(std::string_view testo, EsitoRapido &esito) const
+{
+    esito = EsitoRapido{};
     // Sixteen letters and digits pass every form check; anything else is sorted out by them.
     bool ammesso = testo.size() == 16;
     if (ammesso) {
@@ -697,8 +800,10 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
         const EsitoForma forma = ControllaFormaCF(testo);
         if (!forma.Corretto()) {
             esito.problema = forma.Messaggio();
-            return esito;
+            return;
         }
+    } else if (VerificaDiretta(testo.data(), esito)) {
+        return;
     }
 
     Voce voce = 0; // stays 0 for a code outside the packed index
@@ -723,6 +828,7 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
                       v.lavoro[7]};
         esito.lunghezzaData = 8;
     }
+    esito.riga = v.riga;
     if (voce != 0) {
         const char *dati = m_tabella.Riga(v.riga).dati.data();
         esito.luogo = {dati + (voce >> 16 & 0x3F), voce >> 22 & 0x3F};
@@ -733,5 +839,4 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
         esito.provincia = Rifila(r.Provincia());
     }
     esito.problema = PrimoProblema(v);
-    return esito;
 }
