@@ -9,10 +9,12 @@
 #include <map>
 #include <string_view>
 
-namespace {
-
-int Esegui(const Argomenti &argomenti)
+int main(int argc, char **argv)
 {
+    const LetturaArgomenti lettura = LeggiArgomenti(argc, argv);
+    const Argomenti &argomenti = lettura.argomenti;
+    if (!lettura.errore.empty())
+        return ErroreUso(argomenti, lettura.errore);
     if (argomenti.aiuto) {
         Stampa(TestoUso);
         return UscitaRiuscita;
@@ -32,18 +34,7 @@ int Esegui(const Argomenti &argomenti)
     const auto comando = comandi.find(argomenti.comando);
     if (comando == comandi.end())
         return ErroreUso(argomenti, "comando sconosciuto: " + argomenti.comando);
-    return comando->second(argomenti);
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    const LetturaArgomenti lettura = LeggiArgomenti(argc, argv);
-    const Argomenti &argomenti = lettura.argomenti;
-    if (!lettura.errore.empty())
-        return ErroreUso(argomenti, lettura.errore);
-    const int uscita = Esegui(argomenti);
+    const int uscita = comando->second(argomenti);
     // An answer that could not be written in full is no success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         StampaErrore("velmora-cli: impossibile scrivere su stdout\n");
