@@ -633,6 +633,8 @@ AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
                                                                     : 0);
         }
     }
+    // The code index is built here, before any thread of a batch looks a code up in it.
+    const auto &indice = tabella.IndiceSigle();
     // A row number must fit the packed entry; a larger table goes through the code index.
     if (tabella.Righe() >= 0xFFFF)
         return;
@@ -641,7 +643,6 @@ AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
     // lookup yields the first run of index entries that hold the code, and chooses among
     // them.
     std::vector<bool> risolta(m_voci.size());
-    const auto &indice = tabella.IndiceSigle();
     for (std::size_t i = 0; i < indice.size();) {
         const std::string_view sigla(indice[i].sigla.data(), 4);
         std::size_t fine = i + 1;

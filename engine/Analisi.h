@@ -171,7 +171,8 @@ struct EsitoRapido
 };
 
 // Prepared once for many codes: an index from every place code of the form letter + three
-// digits straight to its chosen row, and the current year.
+// digits straight to its chosen row, and the current year. Once made, it and its table are
+// only read, so many threads may check codes with it at once.
 class AnalizzatoreCF
 {
 public:
