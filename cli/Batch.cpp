@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "Analisi.h"
@@ -122,12 +123,8 @@ public:
         : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso + CopiaFissa]()),
           m_uscita(new char[CapacitaUscita]), m_maiuscolo(new char[CapacitaIngresso]),
           m_buffer(m_uscita.get()), m_capacita(CapacitaUscita), m_terminale(terminale),
-          m_righe(analizzatore.Tabella().Righe()),
-          m_colonne(static_cast<char *>(
-              std::calloc(static_cast<std::size_t>(m_righe) * Posto + Posto, 1)))
+          m_righe(analizzatore.Tabella().Righe()), m_colonne(Colonne(m_righe))
     {
-        if (!m_colonne)
-            throw std::bad_alloc();
         ImpostaDestinazione(destinazione);
     }
 
@@ -211,8 +208,8 @@ private:
     // The place columns of the answers of each municipality row, "\tNAME\tPR\t" in UTF-8,
     // made the first time the row answers, in a slot of its own: a length byte (0 not made
     // yet, 255 too long for the slot) and the text. The slot of an answer is fetched while
-    // the next line is examined.
-    static constexpr std::size_t Posto = 64;
+    // the next line is examined; a slot is half a cache line and never straddles one.
+    static constexpr std::size_t Posto = 32;
     char *ScriviColonneLuogo(char *p, const EsitoRapido &esito);
     const char *PostoRiga(int riga) const
     {
@@ -222,10 +219,12 @@ private:
     }
     struct Libera
     {
-        void operator()(char *p) const { std::free(p); }
+        std::size_t dimensione;
+        void operator()(char *p) const { ::munmap(p, dimensione); }
     };
     int m_righe;
     std::unique_ptr<char, Libera> m_colonne; // pages cleared by the system when first touched
+    static std::unique_ptr<char, Libera> Colonne(int righe);
 
     // A line longer than the input buffer: echoed as it streams by; only whether it held
     // anything but blanks, and anything but control characters, decides its answer.
@@ -234,6 +233,17 @@ private:
     bool m_oltreControllo = false;
     bool m_crSospeso = false;
 };
+
+std::unique_ptr<char, Batch::Libera> Batch::Colonne(int righe)
+{
+    // Room for one slot more, so that the last slot's copy stays inside.
+    const std::size_t dimensione = (static_cast<std::size_t>(righe) + 1) * Posto;
+    void *p =
+        ::mmap(nullptr, dimensione, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return {static_cast<char *>(p), Libera{dimensione}};
+}
 
 // Writes all of `n` bytes to standard output; the errno of a failure, 0 if none.
 int ScriviTutto(const char *testo, std::size_t n)

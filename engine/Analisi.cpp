@@ -792,10 +792,16 @@ void AnalizzatoreCF::Verifica(std::string_view testo, EsitoRapido &esito) const
 {
     esito = EsitoRapido{};
     // Sixteen letters and digits pass every form check; anything else is sorted out by them.
+    // (Written as ranges, the sixteen characters are looked at together.)
     bool ammesso = testo.size() == 16;
     if (ammesso) {
-        for (std::size_t i = 0; i < 16; ++i)
-            ammesso &= Classe.ammesso[static_cast<unsigned char>(testo[i])];
+        unsigned char fuori = 0;
+        for (std::size_t i = 0; i < 16; ++i) {
+            const auto c = static_cast<unsigned char>(testo[i]);
+            fuori |= static_cast<unsigned char>(static_cast<unsigned char>(c - 'A') >= 26 &&
+                                                static_cast<unsigned char>(c - '0') >= 10);
+        }
+        ammesso = fuori == 0;
     }
     if (!ammesso) {
         const EsitoForma forma = ControllaFormaCF(testo);
