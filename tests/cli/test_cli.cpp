@@ -12,7 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Analisi.h"
+#include "Calcolo.h"
 #include "Cifrario.h"
+#include "Codifica.h"
+#include "TabellaLocalita.h"
 #include "VerificaDati.h"
 
 namespace {
@@ -951,4 +955,43 @@ TEST_F(Cli, TheToolNeedsNoToolkitLibrary)
     ASSERT_NE(dinamica.find("(NEEDED)"), std::string::npos) << dinamica;
     EXPECT_EQ(dinamica.find("libQt"), std::string::npos) << dinamica;
     EXPECT_EQ(dinamica.find("libicu"), std::string::npos) << dinamica;
+}
+
+// The batch keeps each row's place columns ready once it has answered for it: on the real
+// data, for every place code twice over (the second answer from what the first made), short
+// names, accented ones and foreign states' names too long to keep show as the check gives
+// them.
+TEST_F(Cli, BatchPlaceColumnsAreThoseOfTheCheckForEveryRow)
+{
+    const std::string cartella = VELMORA_SOURCE_DIR "/data";
+    TabellaComuni tabella;
+    ASSERT_FALSE(tabella.Carica(TrovaFile(cartella, FileComuni)));
+    const AnalizzatoreCF analizzatore(tabella);
+    std::string ingresso;
+    std::vector<std::string> attese;
+    for (int volta = 0; volta < 2; ++volta) {
+        for (int riga = 0; riga < tabella.Righe(); ++riga) {
+            const std::string corpo = "RSSMRA90E01" + std::string(tabella.Riga(riga).Sigla());
+            const std::string codice = corpo + CarattereDiControllo(corpo);
+            ingresso += codice + '\n';
+            const EsitoRapido esito = analizzatore.Verifica(codice);
+            attese.push_back(Utf8DaWin1252(esito.luogo) + '\t' + Utf8DaWin1252(esito.provincia));
+        }
+    }
+    const Risultato r = Esegui(PercorsoCli(), {"--data", cartella, "batch"}, ingresso);
+    ASSERT_EQ(r.uscita, 0) << r.err;
+    const auto righe = Righe(r.out);
+    ASSERT_EQ(righe.size(), attese.size());
+    std::size_t lunghi = 0;
+    for (std::size_t i = 0; i < righe.size(); ++i) {
+        // code, verdict, sex, date, place, province, problem
+        std::vector<std::string> colonne;
+        std::istringstream in(righe[i]);
+        for (std::string c; std::getline(in, c, '\t');)
+            colonne.push_back(c);
+        ASSERT_GE(colonne.size(), 6u) << righe[i];
+        ASSERT_EQ(colonne[4] + '\t' + colonne[5], attese[i]) << "line " << i;
+        lunghi += colonne[4].size() > 26;
+    }
+    EXPECT_GT(lunghi, 0u) << "no name longer than a kept slot in the data";
 }
