@@ -49,6 +49,16 @@ void DecriptaInPosto(char *dati, std::size_t n)
 
 namespace {
 
+// One stored byte back: a stored line end as it was, any other byte shifted back by its key.
+inline unsigned char DecriptaByte(unsigned char b, signed char chiave)
+{
+    if (b == StoredCR)
+        return '\r';
+    if (b == StoredLF)
+        return '\n';
+    return static_cast<unsigned char>(b - chiave);
+}
+
 // Sixteen bytes at once: shifted back by their key bytes, the stored line ends put back.
 using Vettore = unsigned char __attribute__((vector_size(16)));
 
@@ -81,15 +91,8 @@ void DecriptaVerso(const char *da, char *verso, std::size_t n)
             Decripta16(in + quanti - 16, out + quanti - 16, TabellaChiave.data() + quanti - 16);
             continue;
         }
-        for (; i < quanti; ++i) {
-            const unsigned char b = in[i];
-            if (b == StoredCR)
-                out[i] = '\r';
-            else if (b == StoredLF)
-                out[i] = '\n';
-            else
-                out[i] = static_cast<unsigned char>(b - TabellaChiave[i]);
-        }
+        for (; i < quanti; ++i)
+            out[i] = DecriptaByte(in[i], TabellaChiave[i]);
     }
 }
 
@@ -114,15 +117,8 @@ void DecriptaRecordInPosto(char *dati, std::size_t n, std::size_t record)
         if (fase == periodo)
             fase = 0;
     }
-    for (; i < n; ++i) {
-        const unsigned char b = byte[i];
-        if (b == StoredCR)
-            byte[i] = '\r';
-        else if (b == StoredLF)
-            byte[i] = '\n';
-        else
-            byte[i] = static_cast<unsigned char>(b - TabellaChiave[i % record]);
-    }
+    for (; i < n; ++i)
+        byte[i] = DecriptaByte(byte[i], TabellaChiave[i % record]);
 }
 
 std::string CriptaRecord(std::string_view chiaro)
