@@ -593,8 +593,10 @@ int Batch::Esegui(const Argomenti &argomenti)
 }
 
 // The parallel reader: blocks of whole lines go to the workers, whose answers are written
-// in input order as soon as the oldest block is done.
-constexpr std::size_t CapacitaBlocco = CapacitaIngresso * 4; // whole pieces of a long line
+// in input order as soon as the oldest block is done. A block is as large as the streaming
+// reader's buffer (a long line goes in whole pieces of it): its lines and their answers
+// stay in the worker's cache.
+constexpr std::size_t CapacitaBlocco = CapacitaIngresso;
 
 class BatchParallelo
 {
