@@ -742,8 +742,8 @@ bool AnalizzatoreCF::VerificaDiretta(const char *c, EsitoRapido &esito) const
     if (((a1 | a2 | n1 | n2 | n3) & 0xE0) != 0 || !Classe.lettera[b(11)] || m_voci.empty())
         return false;
     std::uint16_t errori = 0;
-    const bool lettere = Classe.lettera[b(0)] & Classe.lettera[b(1)] & Classe.lettera[b(2)] &
-                         Classe.lettera[b(3)] & Classe.lettera[b(4)] & Classe.lettera[b(5)];
+    const bool lettere = (Classe.lettera[b(0)] + Classe.lettera[b(1)] + Classe.lettera[b(2)] +
+                          Classe.lettera[b(3)] + Classe.lettera[b(4)] + Classe.lettera[b(5)]) == 6;
     errori |= lettere ? 0 : ErroreLettere;
     const int mese = Classe.mese[b(8)];
     errori |= mese == 0 ? ErroreMese : 0;

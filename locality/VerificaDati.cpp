@@ -15,7 +15,14 @@
 #include <cpuid.h>
 #include <nmmintrin.h>
 #if __has_include(<sys/platform/x86.h>)
+// The C library's header is written for C: its boolean type is the one word C++ lacks.
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 #endif
 
