@@ -110,6 +110,20 @@ char *TrovaACapo(char *testo)
     }
 }
 
+// Whether the line at `testo` is sixteen characters long, as nearly every line of a batch:
+// no line feed among its first sixteen bytes, one right after them. The seventeen bytes are
+// there (the input buffer has room past its data, and a line feed is put after it).
+inline bool UnCodice(const char *testo)
+{
+    using Vettore = char __attribute__((vector_size(16)));
+    Vettore v;
+    std::memcpy(&v, testo, sizeof v);
+    const Vettore uguali = v == '\n';
+    std::uint64_t parti[2];
+    std::memcpy(parti, &uguali, sizeof parti);
+    return (parti[0] | parti[1]) == 0 && testo[16] == '\n';
+}
+
 // Room a block of lines needs past its data: the line feed put after it, and the fixed-size
 // reads of the line search and of the copy of a short line.
 constexpr std::size_t CodaBlocco = CopiaFissa + 16;
@@ -236,8 +250,8 @@ private:
 
 std::unique_ptr<char, Batch::Libera> Batch::Colonne(int righe)
 {
-    // Room for one slot more, so that the last slot's copy stays inside.
-    const std::size_t dimensione = (static_cast<std::size_t>(righe) + 1) * Posto;
+    const std::size_t dimensione =
+        std::max<std::size_t>(static_cast<std::size_t>(righe), 1) * Posto;
     void *p =
         ::mmap(nullptr, dimensione, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
@@ -362,8 +376,9 @@ char *Batch::ScriviColonneLuogo(char *p, const EsitoRapido &esito)
         *p++ = '\t';
         return p;
     }
-    // The whole slot at once (the output has a margin past every line, the slots one slot).
-    std::memcpy(p, posto + 1, Posto);
+    // The whole slot's text at once, whatever its length: a fixed copy that stays inside the
+    // slot (the output has a margin past every line).
+    std::memcpy(p, posto + 1, Posto - 1);
     return p + lunghezza;
 }
 
@@ -462,7 +477,7 @@ char *Batch::RigheIntere(char *testo, char *fineDati)
     *fineDati = '\n';
     char *riga = testo;
     for (;;) {
-        char *a_capo = TrovaACapo(riga);
+        char *a_capo = UnCodice(riga) ? riga + 16 : TrovaACapo(riga);
         if (a_capo == fineDati)
             return riga;
         RigaQualsiasi(riga, static_cast<std::size_t>(a_capo - riga));
