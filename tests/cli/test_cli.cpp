@@ -995,3 +995,28 @@ TEST_F(Cli, BatchPlaceColumnsAreThoseOfTheCheckForEveryRow)
     }
     EXPECT_GT(lunghi, 0u) << "no name longer than a kept slot in the data";
 }
+
+// The VAT check and the differentiated codes read no data file: they answer with a data
+// folder that does not exist, as the help and the version do.
+TEST_F(Cli, CommandsWithoutPlacesReadNoDataFile)
+{
+    const std::vector<std::vector<std::string>> casi = {
+        {"piva", "12345678903"},
+        {"omocodia", "BNCLCU90E42A000R"},
+        {"--help"},
+        {"--version"},
+    };
+    for (const auto &argomenti : casi) {
+        std::vector<std::string> riga = {"--data", "/nessuna/cartella/dati"};
+        riga.insert(riga.end(), argomenti.begin(), argomenti.end());
+        const Risultato r = Esegui(PercorsoCli(), riga);
+        EXPECT_EQ(r.uscita, 0) << testing::PrintToString(argomenti) << r.err;
+        EXPECT_EQ(r.err, "") << testing::PrintToString(argomenti);
+        EXPECT_FALSE(r.out.empty());
+    }
+    // A command that needs the places names the missing file.
+    const Risultato r = Esegui(
+        PercorsoCli(), {"--data", "/nessuna/cartella/dati", "controlla", "BNCLCU90E42A000R"});
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_NE(r.err.find("WxDllclt0.xde"), std::string::npos) << r.err;
+}
