@@ -10,6 +10,7 @@
 #include "Calcolo.h"
 #include "Completamento.h"
 #include "Dati.h"
+#include "DatiPersona.h"
 #include "FileDati.h"
 #include "Omocodia.h"
 #include "PartitaIVA.h"
@@ -50,35 +51,6 @@ std::string Opzione(const Argomenti &a, const std::string &nome)
     return it == a.opzioni.end() ? std::string() : it->second;
 }
 
-// The sex field holds one character and empties itself when that character is neither
-// "M" nor "F"; once it holds one of the two, further characters do not fit.
-std::string CampoSesso(std::string_view testo)
-{
-    for (char c : testo) {
-        if (c == 'M' || c == 'F')
-            return std::string(1, c);
-    }
-    return {};
-}
-
-// The first municipality row in file order whose trimmed name is `nome` and, when given,
-// whose trimmed province is `provincia`; -1 when none. The whole table is walked: a name
-// may begin with a character that has no first-letter run ("È..."), and a few thousand
-// rows cost nothing next to loading them.
-int RigaPerNome(const TabellaComuni &tabella, std::string_view nome,
-                const std::optional<std::string> &provincia)
-{
-    nome = Rifila(nome);
-    if (nome.empty())
-        return -1;
-    for (int riga = 0; riga < tabella.Righe(); ++riga) {
-        const RigaComune &r = tabella.Riga(riga);
-        if (Rifila(r.Nome()) == nome && (!provincia || Rifila(r.Provincia()) == Rifila(*provincia)))
-            return riga;
-    }
-    return -1;
-}
-
 std::string Riga(std::string testo)
 {
     testo += '\n';
@@ -97,26 +69,12 @@ std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, Esito
     if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
         return ErroreDati(a, *errore);
 
-    dati = {};
-    dati.cognome = CampoMaiuscolo(Opzione(a, "cognome"));
-    dati.nome = CampoMaiuscolo(Opzione(a, "nome"));
-    dati.sesso = CampoSesso(CampoMaiuscolo(Opzione(a, "sesso")));
-    dati.data = Campo(Opzione(a, "nascita"));
-    dati.luogo = CampoMaiuscolo(Opzione(a, "luogo"));
-    std::optional<std::string> provincia;
+    Persona persona{Campo(Opzione(a, "cognome")), Campo(Opzione(a, "nome")),
+                    Campo(Opzione(a, "sesso")),   Campo(Opzione(a, "nascita")),
+                    Campo(Opzione(a, "luogo")),   std::nullopt};
     if (a.opzioni.contains("provincia"))
-        provincia = CampoMaiuscolo(Opzione(a, "provincia"));
-    // The place is taken as chosen from the list; a name with no row leaves the row's
-    // place code and province empty, which the computation refuses in its own turn.
-    dati.luogoScelto = true;
-    const int riga = RigaPerNome(tabelle.comuni, dati.luogo, provincia);
-    if (riga >= 0) {
-        const RigaComune &r = tabelle.comuni.Riga(riga);
-        dati.luogo = std::string(Rifila(r.Nome()));
-        dati.provincia = std::string(r.Provincia());
-        dati.sigla = std::string(r.Sigla());
-        dati.variazione = std::string(1, r.Variazione());
-    }
+        persona.provincia = Campo(Opzione(a, "provincia"));
+    dati = DatiDaPersona(tabelle.comuni, persona);
 
     esito = CalcolaCF(dati);
     if (!esito.Riuscito())
