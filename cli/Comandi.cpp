@@ -29,10 +29,16 @@ std::optional<std::string> RifiutoForma(const std::string &codice)
     return std::string(forma.Messaggio());
 }
 
-// Checks that the command got exactly `quanti` arguments and no options other than
-// `ammesse`; on failure the usage message.
+std::string Riga(std::string testo)
+{
+    testo += '\n';
+    return testo;
+}
+
+} // namespace
+
 std::optional<std::string> ControllaArgomenti(const Argomenti &a, std::size_t quanti,
-                                              const std::set<std::string> &ammesse = {})
+                                              const std::set<std::string> &ammesse)
 {
     for (const auto &[nome, valore] : a.opzioni) {
         if (!ammesse.contains(nome))
@@ -51,13 +57,38 @@ std::string Opzione(const Argomenti &a, const std::string &nome)
     return it == a.opzioni.end() ? std::string() : it->second;
 }
 
-std::string Riga(std::string testo)
+Persona PersonaDaOpzioni(const Argomenti &a)
 {
-    testo += '\n';
-    return testo;
+    Persona persona{Campo(Opzione(a, "cognome")), Campo(Opzione(a, "nome")),
+                    Campo(Opzione(a, "sesso")),   Campo(Opzione(a, "nascita")),
+                    Campo(Opzione(a, "luogo")),   std::nullopt};
+    if (a.opzioni.contains("provincia"))
+        persona.provincia = Campo(Opzione(a, "provincia"));
+    return persona;
 }
 
-} // namespace
+OggettoJson &ChiaviCalcolo(OggettoJson &json, const EsitoCalcolo &esito)
+{
+    return json.Testo("codice", esito.codice)
+        .Testo("visualizzato", esito.visualizzato)
+        .Testo("data", esito.data);
+}
+
+OggettoJson &ChiaviControlla(OggettoJson &json, const RisultatoAnalisi &r)
+{
+    return json.Booleano("valido", r.valido)
+        .Testo("visualizzato", r.etichetta)
+        .Testo("cognome", r.cognome.value_or(""))
+        .Testo("nome", r.nome.value_or(""))
+        .Testo("sesso", r.sesso.value_or(""))
+        .Testo("data", r.data)
+        .Testo("luogo", r.luogo)
+        .Testo("provincia", r.provincia)
+        .Intero("sostituzioni", r.sostituzioni)
+        .Booleano("dettagli", r.dettagliDisponibili)
+        .Booleano("luogo_noto", r.luogoNoto)
+        .Elenco("rapporto", r.rapporto);
+}
 
 std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito)
 {
@@ -69,12 +100,7 @@ std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, Esito
     if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
         return ErroreDati(a, *errore);
 
-    Persona persona{Campo(Opzione(a, "cognome")), Campo(Opzione(a, "nome")),
-                    Campo(Opzione(a, "sesso")),   Campo(Opzione(a, "nascita")),
-                    Campo(Opzione(a, "luogo")),   std::nullopt};
-    if (a.opzioni.contains("provincia"))
-        persona.provincia = Campo(Opzione(a, "provincia"));
-    dati = DatiDaPersona(tabelle.comuni, persona);
+    dati = DatiDaPersona(tabelle.comuni, PersonaDaOpzioni(a));
 
     esito = CalcolaCF(dati);
     if (!esito.Riuscito())
@@ -85,11 +111,8 @@ std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, Esito
 void StampaCalcolo(const Argomenti &a, const EsitoCalcolo &esito)
 {
     if (a.json) {
-        Stampa(OggettoJson()
-                   .Testo("codice", esito.codice)
-                   .Testo("visualizzato", esito.visualizzato)
-                   .Testo("data", esito.data)
-                   .Testo());
+        OggettoJson json;
+        Stampa(ChiaviCalcolo(json, esito).Testo());
     } else {
         Stampa(Riga(Utf8(esito.codice)));
     }
@@ -120,20 +143,8 @@ int ComandoControlla(const Argomenti &a)
 
     const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabelle.comuni);
     if (a.json) {
-        Stampa(OggettoJson()
-                   .Booleano("valido", r.valido)
-                   .Testo("visualizzato", r.etichetta)
-                   .Testo("cognome", r.cognome.value_or(""))
-                   .Testo("nome", r.nome.value_or(""))
-                   .Testo("sesso", r.sesso.value_or(""))
-                   .Testo("data", r.data)
-                   .Testo("luogo", r.luogo)
-                   .Testo("provincia", r.provincia)
-                   .Intero("sostituzioni", r.sostituzioni)
-                   .Booleano("dettagli", r.dettagliDisponibili)
-                   .Booleano("luogo_noto", r.luogoNoto)
-                   .Elenco("rapporto", r.rapporto)
-                   .Testo());
+        OggettoJson json;
+        Stampa(ChiaviControlla(json, r).Testo());
     } else {
         std::string testo = r.valido ? "Formalmente Corretto\n" : "Non Valido\n";
         for (const auto &riga : r.rapporto)

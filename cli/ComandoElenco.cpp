@@ -1,0 +1,122 @@
+// `elenco`: a list of people or codes worked through row by row, answered as CSV (or JSON
+// lines) on standard output or into a file replaced all at once.
+#include "Comandi.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "Dati.h"
+#include "Elenco.h"
+#include "StoriaSigle.h"
+#include "TabellaLocalita.h"
+#include "Uscita.h"
+
+namespace {
+
+// Answers are gathered and written in pieces of about this size.
+constexpr std::size_t PezzoUscita = std::size_t{1} << 16;
+
+// The JSON line of one row: the keys of the single command, or its refusal, and the row.
+std::string RigaJson(LavoroElenco lavoro, const RigaElenco &riga)
+{
+    OggettoJson json;
+    json.Intero("riga", riga.riga);
+    if (riga.esito == EsitoRiga::Rifiutata)
+        return json.Testo("errore", riga.rifiuto).Testo();
+    switch (lavoro) {
+    case LavoroElenco::Calcola:
+        ChiaviCalcolo(json, riga.calcolo);
+        break;
+    case LavoroElenco::Controlla:
+        if (riga.analisi)
+            ChiaviControlla(json, *riga.analisi);
+        break;
+    case LavoroElenco::Corrisponde:
+        ChiaviCorrisponde(json, riga.corrispondenza);
+        break;
+    }
+    return json.Testo();
+}
+
+} // namespace
+
+int ComandoElenco(const Argomenti &a)
+{
+    if (auto errore = ControllaArgomenti(a, 2, {"output", "colonna"}))
+        return ErroreUso(a, *errore);
+    const std::optional<LavoroElenco> lavoro = LavoroDaNome(a.posizionali[0]);
+    if (!lavoro)
+        return ErroreUso(a, "lavoro sconosciuto per elenco: " + a.posizionali[0]);
+
+    TabelleLocalita tabelle;
+    StoriaSigle storia;
+    if (*lavoro == LavoroElenco::Corrisponde) {
+        if (auto errore = CaricaTabelle(CartellaDati(a), tabelle))
+            return ErroreDati(a, *errore);
+        if (auto errore = storia.Carica(tabelle))
+            return ErroreDati(a, *errore);
+    } else if (auto errore = CaricaComuni(CartellaDati(a), tabelle)) {
+        return ErroreDati(a, *errore);
+    }
+
+    OpzioniElenco opzioni;
+    opzioni.lavoro = *lavoro;
+    opzioni.completo = a.json;
+    if (a.opzioni.contains("colonna"))
+        opzioni.colonnaCodice = Campo(Opzione(a, "colonna"));
+
+    const bool suFile = a.opzioni.contains("output");
+    const std::string uscita = Opzione(a, "output");
+    std::FILE *verso = stdout;
+    std::string pronto;
+    auto svuota = [&](bool tutto) -> EsitoFile {
+        if (pronto.empty() || (!tutto && pronto.size() < PezzoUscita))
+            return std::nullopt;
+        const bool scritto = std::fwrite(pronto.data(), 1, pronto.size(), verso) == pronto.size();
+        pronto.clear();
+        if (!scritto)
+            return ErroreSistema(suFile ? uscita : std::string("stdout"), errno ? errno : EIO,
+                                 true);
+        return std::nullopt;
+    };
+
+    DestinazioneElenco destinazione;
+    FormatoCsv formato;
+    destinazione.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
+                                    const ElaboratoreElenco &) {
+        formato = f;
+        if (!a.json)
+            ScriviIntestazioneCsv(pronto, formato, campi, *lavoro);
+    };
+    destinazione.riga = [&](const RigaElenco &riga) {
+        if (a.json)
+            pronto += RigaJson(*lavoro, riga);
+        else
+            ScriviRigaCsv(pronto, formato, riga);
+        return svuota(false);
+    };
+
+    EsitoElenco esito;
+    auto esegui = [&]() -> EsitoFile {
+        esito = EseguiElenco(a.posizionali[1], opzioni, tabelle, &storia, destinazione);
+        if (!esito.Riuscito())
+            return esito.erroreFile ? esito.erroreFile : ErroreFile{};
+        return svuota(true);
+    };
+    EsitoFile errore;
+    if (suFile) {
+        errore = ScriviFileAFlusso(uscita, [&](std::FILE *f) {
+            verso = f;
+            return esegui();
+        });
+    } else {
+        errore = esegui();
+    }
+
+    if (!esito.errore.empty())
+        return ErroreUso(a, esito.errore);
+    if (errore && !errore->file.empty())
+        return ErroreDati(a, *errore);
+    StampaErrore(TestoConteggi(esito.conteggi) + '\n');
+    return UscitaRiuscita;
+}

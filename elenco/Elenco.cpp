@@ -1,0 +1,640 @@
+#include "Elenco.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Codifica.h"
+#include "Testo.h"
+
+namespace {
+
+constexpr std::string_view Si = "s\xEC"; // "sì"
+constexpr std::string_view No = "no";
+
+bool Ascii(std::string_view testo)
+{
+    for (const char c : testo) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// A message of the system on one line of a cell: each line feed becomes one blank.
+std::string SuUnaRiga(std::string_view testo)
+{
+    std::string riga(testo);
+    for (char &c : riga) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return riga;
+}
+
+struct NomeColonna
+{
+    const char *normale;
+    int ColonneElenco::*colonna;
+};
+constexpr NomeColonna NomiColonne[] = {
+    {"COGNOME", &ColonneElenco::cognome},
+    {"NOME", &ColonneElenco::nome},
+    {"SESSO", &ColonneElenco::sesso},
+    {"DATANASCITA", &ColonneElenco::data},
+    {"NASCITA", &ColonneElenco::data},
+    {"DATADINASCITA", &ColonneElenco::data},
+    {"LUOGONASCITA", &ColonneElenco::luogo},
+    {"LUOGODINASCITA", &ColonneElenco::luogo},
+    {"LUOGO", &ColonneElenco::luogo},
+    {"COMUNE", &ColonneElenco::luogo},
+    {"COMUNEDINASCITA", &ColonneElenco::luogo},
+    {"PROVINCIA", &ColonneElenco::provincia},
+    {"CODICEFISCALE", &ColonneElenco::codice},
+    {"CODICE", &ColonneElenco::codice},
+    {"CF", &ColonneElenco::codice},
+};
+
+// The needed columns of a work with the names the message gives them.
+struct Necessaria
+{
+    int ColonneElenco::*colonna;
+    const char *nome;
+};
+constexpr Necessaria Persone[] = {
+    {&ColonneElenco::cognome, "cognome"},     {&ColonneElenco::nome, "nome"},
+    {&ColonneElenco::sesso, "sesso"},         {&ColonneElenco::data, "data_nascita"},
+    {&ColonneElenco::luogo, "luogo_nascita"},
+};
+
+std::vector<Necessaria> Necessarie(LavoroElenco lavoro)
+{
+    std::vector<Necessaria> n;
+    if (lavoro != LavoroElenco::Controlla)
+        n.assign(std::begin(Persone), std::end(Persone));
+    if (lavoro != LavoroElenco::Calcola)
+        n.push_back({&ColonneElenco::codice, "codice_fiscale"});
+    return n;
+}
+
+void AggiungiCampo(std::string &out, const FormatoCsv &formato, std::string_view campo)
+{
+    const bool virgolette = formato.virgolette ||
+                            campo.find_first_of(std::string_view("\"\r\n", 3)) != campo.npos ||
+                            campo.find(formato.separatore) != campo.npos;
+    if (!virgolette) {
+        out += campo;
+        return;
+    }
+    out += '"';
+    for (const char c : campo) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// An engine text written in the list's encoding.
+void AggiungiTesto(std::string &out, const FormatoCsv &formato, std::string_view win1252)
+{
+    if (formato.win1252 || Ascii(win1252))
+        AggiungiCampo(out, formato, win1252);
+    else
+        AggiungiCampo(out, formato, Utf8DaWin1252(win1252));
+}
+
+void FineRiga(std::string &out, const FormatoCsv &formato)
+{
+    out += formato.crlf ? "\r\n" : "\n";
+}
+
+} // namespace
+
+std::optional<LavoroElenco> LavoroDaNome(std::string_view nome)
+{
+    if (nome == "calcola")
+        return LavoroElenco::Calcola;
+    if (nome == "controlla")
+        return LavoroElenco::Controlla;
+    if (nome == "corrisponde")
+        return LavoroElenco::Corrisponde;
+    return std::nullopt;
+}
+
+std::string NomeColonnaNormale(std::string_view win1252)
+{
+    std::string normale;
+    for (char c : MaiuscoloWin1252(win1252)) {
+        for (const auto &voce : TabellaAccenti) {
+            if (c == voce.accentata) {
+                c = voce.base;
+                break;
+            }
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            normale += c;
+    }
+    return normale;
+}
+
+LetturaColonne TrovaColonne(const std::vector<std::string> &intestazione, LavoroElenco lavoro,
+                            const std::optional<std::string> &colonnaCodice)
+{
+    LetturaColonne lettura;
+    ColonneElenco &c = lettura.colonne;
+    const std::string codiceNormale = colonnaCodice ? NomeColonnaNormale(*colonnaCodice) : "";
+    for (std::size_t i = 0; i < intestazione.size(); ++i) {
+        const std::string nome = NomeColonnaNormale(intestazione[i]);
+        const int indice = static_cast<int>(i);
+        if (colonnaCodice && nome == codiceNormale) {
+            if (c.codice < 0 || NomeColonnaNormale(intestazione[c.codice]) != codiceNormale)
+                c.codice = indice;
+            continue;
+        }
+        for (const auto &voce : NomiColonne) {
+            // The first column of each kind counts; an explicit code column wins.
+            if (nome == voce.normale && c.*voce.colonna < 0) {
+                if (voce.colonna == &ColonneElenco::codice && colonnaCodice)
+                    break;
+                c.*voce.colonna = indice;
+                break;
+            }
+        }
+    }
+    if (colonnaCodice && c.codice < 0 && lavoro != LavoroElenco::Calcola) {
+        lettura.errore = "colonna del codice non trovata: " + Utf8DaWin1252(*colonnaCodice);
+        return lettura;
+    }
+    std::string mancanti;
+    for (const auto &n : Necessarie(lavoro)) {
+        if (c.*n.colonna < 0)
+            mancanti += (mancanti.empty() ? "" : ", ") + std::string(n.nome);
+    }
+    if (!mancanti.empty())
+        lettura.errore = "colonne mancanti nell'intestazione: " + mancanti;
+    return lettura;
+}
+
+const std::vector<std::string> &ColonneAggiunte(LavoroElenco lavoro)
+{
+    static const std::vector<std::string> calcola = {"codice_fiscale_calcolato", "esito"};
+    static const std::vector<std::string> controlla = {"valido",        "sesso",     "data_nascita",
+                                                       "luogo_nascita", "provincia", "problema"};
+    static const std::vector<std::string> corrisponde = {"corrisponde", "differenze"};
+    switch (lavoro) {
+    case LavoroElenco::Calcola:
+        return calcola;
+    case LavoroElenco::Controlla:
+        return controlla;
+    case LavoroElenco::Corrisponde:
+        break;
+    }
+    return corrisponde;
+}
+
+void ConteggiElenco::Conta(EsitoRiga esito)
+{
+    ++righe;
+    switch (esito) {
+    case EsitoRiga::Valida:
+        ++valide;
+        break;
+    case EsitoRiga::NonValida:
+        ++nonValide;
+        break;
+    case EsitoRiga::Rifiutata:
+        ++rifiutate;
+        break;
+    }
+}
+
+std::string TestoConteggi(const ConteggiElenco &c)
+{
+    return "righe " + std::to_string(c.righe) + ", valide " + std::to_string(c.valide) +
+           ", non valide " + std::to_string(c.nonValide) + ", rifiutate " +
+           std::to_string(c.rifiutate);
+}
+
+std::string DataGiornoMeseAnno(std::string_view data)
+{
+    data = Rifila(data);
+    // AAAA-MM-GG: four digits, a dash, the month, a dash, the day.
+    if (data.size() >= 8 && data[4] == '-') {
+        const std::size_t secondo = data.find('-', 5);
+        if (secondo != data.npos) {
+            std::string testo(data.substr(secondo + 1));
+            testo += '/';
+            testo += data.substr(5, secondo - 5);
+            testo += '/';
+            testo += data.substr(0, 4);
+            return testo;
+        }
+    }
+    return std::string(data);
+}
+
+ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const StoriaSigle *storia,
+                                     LavoroElenco lavoro, const ColonneElenco &colonne,
+                                     const FormatoCsv &formato, std::size_t campiIntestazione,
+                                     bool completo, int annoCorrente)
+    : m_tabelle(tabelle), m_storia(storia), m_lavoro(lavoro), m_colonne(colonne),
+      m_formato(formato), m_campiIntestazione(campiIntestazione), m_completo(completo),
+      m_anno(annoCorrente > 0 ? annoCorrente : AnnoCorrente()),
+      m_analizzatore(tabelle.comuni, m_anno)
+{
+    for (const auto &n : Necessarie(lavoro))
+        m_ultimaNecessaria = std::max(m_ultimaNecessaria, m_colonne.*n.colonna);
+}
+
+std::string ElaboratoreElenco::Testo(std::string_view campo) const
+{
+    if (m_formato.win1252 || Ascii(campo))
+        return std::string(campo);
+    // A field that is no UTF-8 in a UTF-8 list is taken as Windows-1252, as the list would
+    // have been if it had been all like that field.
+    if (!Utf8Valido(campo))
+        return std::string(campo);
+    return Win1252DaUtf8(campo);
+}
+
+std::string ElaboratoreElenco::Campo(const RigaElenco &riga, int colonna) const
+{
+    if (colonna < 0 || static_cast<std::size_t>(colonna) >= riga.campi.size())
+        return {};
+    return Testo(riga.campi[static_cast<std::size_t>(colonna)]);
+}
+
+Persona ElaboratoreElenco::PersonaDellaRiga(const RigaElenco &riga) const
+{
+    Persona p;
+    p.cognome = Campo(riga, m_colonne.cognome);
+    p.nome = Campo(riga, m_colonne.nome);
+    p.sesso = Campo(riga, m_colonne.sesso);
+    p.data = DataGiornoMeseAnno(Campo(riga, m_colonne.data));
+    p.luogo = Campo(riga, m_colonne.luogo);
+    // An empty province cell is no province: the first place of that name counts.
+    if (m_colonne.provincia >= 0) {
+        std::string provincia = Campo(riga, m_colonne.provincia);
+        if (!Rifila(provincia).empty())
+            p.provincia = std::move(provincia);
+    }
+    return p;
+}
+
+void ElaboratoreElenco::Elabora(const RecordCsv &record, RigaElenco &riga) const
+{
+    riga.riga = record.riga;
+    const std::size_t numero = record.numero;
+    riga.campi.resize(std::max(numero, m_campiIntestazione));
+    for (std::size_t i = 0; i < numero; ++i)
+        riga.campi[i].assign(record.campi[i]);
+    for (std::size_t i = numero; i < riga.campi.size(); ++i)
+        riga.campi[i].clear();
+    // Empty fields past the header's columns are no data (a spreadsheet's trailing
+    // delimiters); anything else there means the columns have shifted.
+    while (riga.campi.size() > m_campiIntestazione && riga.campi.back().empty())
+        riga.campi.pop_back();
+
+    riga.rifiuto.clear();
+    riga.analisi.reset();
+    riga.codice.clear();
+    riga.aggiunte.resize(ColonneAggiunte(m_lavoro).size());
+    for (auto &a : riga.aggiunte)
+        a.clear();
+
+    std::string motivo;
+    if (static_cast<int>(numero) <= m_ultimaNecessaria)
+        motivo = "riga incompleta: " + std::to_string(numero) + " campi invece di " +
+                 std::to_string(m_campiIntestazione);
+    else if (riga.campi.size() > m_campiIntestazione)
+        motivo = "riga con " + std::to_string(riga.campi.size()) + " campi invece di " +
+                 std::to_string(m_campiIntestazione);
+    if (!motivo.empty()) {
+        riga.esito = EsitoRiga::Rifiutata;
+        riga.rifiuto = motivo;
+        if (m_lavoro != LavoroElenco::Calcola)
+            riga.aggiunte.front() = No;
+        riga.aggiunte.back() = motivo;
+        return;
+    }
+
+    switch (m_lavoro) {
+    case LavoroElenco::Calcola:
+        Calcola(riga);
+        break;
+    case LavoroElenco::Controlla:
+        Controlla(riga);
+        break;
+    case LavoroElenco::Corrisponde:
+        Corrisponde(riga);
+        break;
+    }
+}
+
+void ElaboratoreElenco::Calcola(RigaElenco &riga) const
+{
+    riga.calcolo = CalcolaCF(DatiDaPersona(m_tabelle.comuni, PersonaDellaRiga(riga), m_anno));
+    if (riga.calcolo.Riuscito()) {
+        riga.esito = EsitoRiga::Valida;
+        riga.aggiunte[0] = riga.calcolo.codice;
+        riga.codice = riga.calcolo.codice;
+    } else {
+        riga.esito = EsitoRiga::Rifiutata;
+        riga.rifiuto = SuUnaRiga(riga.calcolo.messaggio);
+        riga.aggiunte[1] = riga.rifiuto;
+    }
+}
+
+void ElaboratoreElenco::Controlla(RigaElenco &riga) const
+{
+    // The code as the code field holds it: upper case forced, blanks around it gone.
+    riga.codice = MaiuscoloWin1252(Rifila(Campo(riga, m_colonne.codice)));
+    const EsitoRapido esito = m_analizzatore.Verifica(riga.codice);
+    const bool rifiutato =
+        !esito.valido && ControllaFormaCF(riga.codice).errore != ErroreForma::Nessuno;
+    riga.esito = esito.valido ? EsitoRiga::Valida
+                              : (rifiutato ? EsitoRiga::Rifiutata : EsitoRiga::NonValida);
+    riga.aggiunte[0] = esito.valido ? Si : No;
+    if (esito.sesso != 0)
+        riga.aggiunte[1].assign(1, esito.sesso);
+    riga.aggiunte[2] = esito.Data();
+    riga.aggiunte[3] = esito.luogo;
+    riga.aggiunte[4] = esito.provincia;
+    riga.aggiunte[5] = SuUnaRiga(esito.problema);
+    if (rifiutato)
+        riga.rifiuto = riga.aggiunte[5];
+    else if (m_completo)
+        riga.analisi = m_analizzatore.Analizza(riga.codice, riga.codice, false);
+}
+
+void ElaboratoreElenco::Corrisponde(RigaElenco &riga) const
+{
+    riga.codice = MaiuscoloWin1252(Rifila(Campo(riga, m_colonne.codice)));
+    riga.corrispondenza = Corrispondenza(
+        riga.codice, DatiDaPersona(m_tabelle.comuni, PersonaDellaRiga(riga), m_anno), m_storia);
+    riga.calcolo = riga.corrispondenza.calcolo;
+    const EsitoCorrispondenza &e = riga.corrispondenza;
+    if (!e.Confrontato()) {
+        riga.esito = EsitoRiga::Rifiutata;
+        riga.rifiuto = SuUnaRiga(e.rifiuto);
+        riga.aggiunte[0] = No;
+        riga.aggiunte[1] = riga.rifiuto;
+        return;
+    }
+    riga.esito = e.corrisponde ? EsitoRiga::Valida : EsitoRiga::NonValida;
+    riga.aggiunte[0] = e.corrisponde ? Si : No;
+    riga.aggiunte[1] = Differenze(e);
+}
+
+void ScriviIntestazioneCsv(std::string &out, const FormatoCsv &formato,
+                           const std::vector<std::string> &intestazione, LavoroElenco lavoro)
+{
+    if (formato.bom)
+        out += "\xEF\xBB\xBF";
+    bool primo = true;
+    for (const auto &campo : intestazione) {
+        if (!primo)
+            out += formato.separatore;
+        primo = false;
+        AggiungiCampo(out, formato, campo);
+    }
+    for (const auto &nome : ColonneAggiunte(lavoro)) {
+        if (!primo)
+            out += formato.separatore;
+        primo = false;
+        AggiungiCampo(out, formato, nome);
+    }
+    FineRiga(out, formato);
+}
+
+void ScriviRigaCsv(std::string &out, const FormatoCsv &formato, const RigaElenco &riga)
+{
+    bool primo = true;
+    for (const auto &campo : riga.campi) {
+        if (!primo)
+            out += formato.separatore;
+        primo = false;
+        AggiungiCampo(out, formato, campo);
+    }
+    for (const auto &valore : riga.aggiunte) {
+        if (!primo)
+            out += formato.separatore;
+        primo = false;
+        AggiungiTesto(out, formato, valore);
+    }
+    FineRiga(out, formato);
+}
+
+namespace {
+
+constexpr std::size_t Blocco = std::size_t{1} << 16;
+constexpr std::size_t EsameDaFlusso = std::size_t{1} << 20;
+
+// Reads up to `n` bytes; the count, or -1 with errno.
+ssize_t LeggiDa(int fd, char *buffer, std::size_t n)
+{
+    for (;;) {
+        const ssize_t letti = ::read(fd, buffer, n);
+        if (letti >= 0 || errno != EINTR)
+            return letti;
+    }
+}
+
+// Whether a whole regular file is UTF-8, read in blocks; the file is left at its start.
+// A sequence cut by the end of a block is carried over into the next.
+EsitoFile FileUtf8(int fd, const std::string &nome, bool &utf8)
+{
+    utf8 = true;
+    std::string buffer(Blocco + 4, '\0');
+    std::size_t riporto = 0;
+    for (;;) {
+        const ssize_t letti = LeggiDa(fd, buffer.data() + riporto, Blocco);
+        if (letti < 0)
+            return ErroreSistema(nome, errno);
+        std::size_t pieno = riporto + static_cast<std::size_t>(letti);
+        std::size_t taglio = pieno;
+        if (letti > 0) {
+            // Keep back an unfinished sequence at the end (at most three bytes).
+            std::size_t i = pieno;
+            while (i > 0 && pieno - i < 3 &&
+                   (static_cast<unsigned char>(buffer[i - 1]) & 0xC0) == 0x80)
+                --i;
+            if (i > 0 && static_cast<unsigned char>(buffer[i - 1]) >= 0xC0)
+                taglio = i - 1;
+        }
+        if (!Utf8Valido(std::string_view(buffer.data(), taglio))) {
+            utf8 = false;
+            break;
+        }
+        if (letti == 0)
+            break;
+        riporto = pieno - taglio;
+        std::memmove(buffer.data(), buffer.data() + taglio, riporto);
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return ErroreSistema(nome, errno);
+    return std::nullopt;
+}
+
+} // namespace
+
+EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzioni,
+                         const TabelleLocalita &tabelle, const StoriaSigle *storia,
+                         const DestinazioneElenco &destinazione)
+{
+    EsitoElenco esito;
+    const bool daIngresso = percorso == "-";
+    const std::string nome = daIngresso ? std::string("stdin") : percorso;
+    int fd = STDIN_FILENO;
+    if (!daIngresso) {
+        fd = ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            esito.erroreFile = ErroreSistema(nome, errno);
+            return esito;
+        }
+    }
+    struct Chiudi
+    {
+        int fd;
+        bool chiudi;
+        ~Chiudi()
+        {
+            if (chiudi)
+                ::close(fd);
+        }
+    } chiudi{fd, !daIngresso};
+
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0) {
+        esito.erroreFile = ErroreSistema(nome, errno);
+        return esito;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        esito.erroreFile = ErroreSistema(nome, EISDIR);
+        return esito;
+    }
+    const bool ordinario = S_ISREG(st.st_mode);
+    const std::uint64_t totale = ordinario ? static_cast<std::uint64_t>(st.st_size) : 0;
+
+    // The encoding: a whole regular file is examined; from a pipe, what the first megabyte
+    // says.
+    std::string inizio;
+    bool utf8 = true;
+    if (ordinario) {
+        if (auto errore = FileUtf8(fd, nome, utf8)) {
+            esito.erroreFile = errore;
+            return esito;
+        }
+    } else {
+        inizio.resize(EsameDaFlusso);
+        std::size_t pieno = 0;
+        while (pieno < inizio.size()) {
+            const ssize_t letti = LeggiDa(fd, inizio.data() + pieno, inizio.size() - pieno);
+            if (letti < 0) {
+                esito.erroreFile = ErroreSistema(nome, errno);
+                return esito;
+            }
+            if (letti == 0)
+                break;
+            pieno += static_cast<std::size_t>(letti);
+        }
+        inizio.resize(pieno);
+        std::string_view esame = inizio;
+        // A sequence cut at the end of what was read is no fault.
+        std::size_t i = esame.size();
+        while (i > 0 && esame.size() - i < 3 &&
+               (static_cast<unsigned char>(esame[i - 1]) & 0xC0) == 0x80)
+            --i;
+        if (i > 0 && static_cast<unsigned char>(esame[i - 1]) >= 0xC0)
+            esame = esame.substr(0, i - 1);
+        utf8 = Utf8Valido(esame);
+    }
+
+    std::optional<ElaboratoreElenco> elaboratore;
+    std::vector<std::string> intestazione;
+    RigaElenco riga;
+    bool fermato = false;
+    LettoreCsv lettore([&](const RecordCsv &record) {
+        if (fermato)
+            return;
+        if (!elaboratore) {
+            FormatoCsv formato = lettore.Formato();
+            formato.win1252 = !utf8 && !formato.bom;
+            intestazione.assign(record.campi.begin(),
+                                record.campi.begin() + static_cast<long>(record.numero));
+            // The names compared are engine text, whatever the file's encoding.
+            std::vector<std::string> nomi;
+            for (const auto &campo : intestazione)
+                nomi.push_back(formato.win1252 || !Utf8Valido(campo) ? campo
+                                                                     : Win1252DaUtf8(campo));
+            const std::optional<std::string> colonna = opzioni.colonnaCodice;
+            const LetturaColonne colonne = TrovaColonne(nomi, opzioni.lavoro, colonna);
+            if (!colonne.errore.empty()) {
+                esito.errore = colonne.errore;
+                fermato = true;
+                return;
+            }
+            elaboratore.emplace(tabelle, storia, opzioni.lavoro, colonne.colonne, formato,
+                                intestazione.size(), opzioni.completo, opzioni.annoCorrente);
+            if (destinazione.intestazione)
+                destinazione.intestazione(formato, intestazione, *elaboratore);
+            return;
+        }
+        if (opzioni.ferma && opzioni.ferma->load(std::memory_order_relaxed)) {
+            esito.interrotto = true;
+            fermato = true;
+            return;
+        }
+        // A row whose fields are all blank is an empty line of a spreadsheet.
+        bool vuota = true;
+        for (std::size_t i = 0; i < record.numero && vuota; ++i)
+            vuota = Rifila(record.campi[i]).empty();
+        if (vuota)
+            return;
+        elaboratore->Elabora(record, riga);
+        esito.conteggi.Conta(riga.esito);
+        if (destinazione.riga) {
+            if (auto errore = destinazione.riga(riga)) {
+                esito.erroreFile = errore;
+                fermato = true;
+            }
+        }
+    });
+
+    std::uint64_t letti = 0;
+    auto avanza = [&](std::string_view pezzo) {
+        letti += pezzo.size();
+        if (!lettore.Leggi(pezzo))
+            return false;
+        if (destinazione.avanzamento)
+            destinazione.avanzamento(letti, totale);
+        return !fermato;
+    };
+    bool continua = inizio.empty() || avanza(inizio);
+    std::string().swap(inizio);
+    std::string buffer(Blocco, '\0');
+    while (continua) {
+        const ssize_t n = LeggiDa(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            esito.erroreFile = ErroreSistema(nome, errno);
+            return esito;
+        }
+        if (n == 0) {
+            if (!lettore.Fine() && esito.errore.empty() && !esito.erroreFile)
+                esito.errore = lettore.Errore();
+            break;
+        }
+        continua = avanza(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    if (!continua && !lettore.Errore().empty() && esito.errore.empty())
+        esito.errore = lettore.Errore();
+    if (!elaboratore && esito.errore.empty() && !esito.erroreFile && !esito.interrotto)
+        esito.errore = "il file non ha la riga di intestazione";
+    return esito;
+}
