@@ -88,12 +88,20 @@ int ComandoElenco(const Argomenti &a)
         if (!a.json)
             ScriviIntestazioneCsv(pronto, formato, campi, *lavoro);
     };
-    destinazione.riga = [&](const RigaElenco &riga) {
+    // Rows are written by several threads at once, each into its block's text.
+    destinazione.formatta = [&](const RigaElenco &riga, std::string &testo) {
         if (a.json)
-            pronto += RigaJson(*lavoro, riga);
+            testo += RigaJson(*lavoro, riga);
         else
-            ScriviRigaCsv(pronto, formato, riga);
-        return svuota(false);
+            ScriviRigaCsv(testo, formato, riga);
+    };
+    destinazione.scrivi = [&](std::string_view testo) -> EsitoFile {
+        if (auto errore = svuota(true))
+            return errore;
+        if (std::fwrite(testo.data(), 1, testo.size(), verso) != testo.size())
+            return ErroreSistema(suFile ? uscita : std::string("stdout"), errno ? errno : EIO,
+                                 true);
+        return std::nullopt;
     };
 
     EsitoElenco esito;

@@ -1,9 +1,16 @@
 #include "Elenco.h"
 
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,12 +87,19 @@ std::vector<Necessaria> Necessarie(LavoroElenco lavoro)
     return n;
 }
 
+// Whether a field must be quoted: it holds the delimiter, a quote or a line break.
+bool DaQuotare(std::string_view campo, char separatore)
+{
+    for (const char c : campo) {
+        if (c == separatore || c == '"' || c == '\n' || c == '\r')
+            return true;
+    }
+    return false;
+}
+
 void AggiungiCampo(std::string &out, const FormatoCsv &formato, std::string_view campo)
 {
-    const bool virgolette = formato.virgolette ||
-                            campo.find_first_of(std::string_view("\"\r\n", 3)) != campo.npos ||
-                            campo.find(formato.separatore) != campo.npos;
-    if (!virgolette) {
+    if (!formato.virgolette && !DaQuotare(campo, formato.separatore)) {
         out += campo;
         return;
     }
@@ -101,10 +115,13 @@ void AggiungiCampo(std::string &out, const FormatoCsv &formato, std::string_view
 // An engine text written in the list's encoding.
 void AggiungiTesto(std::string &out, const FormatoCsv &formato, std::string_view win1252)
 {
-    if (formato.win1252 || Ascii(win1252))
+    if (formato.win1252 || Ascii(win1252)) {
         AggiungiCampo(out, formato, win1252);
-    else
+    } else if (!formato.virgolette && !DaQuotare(win1252, formato.separatore)) {
+        AggiungiUtf8DaWin1252(out, win1252);
+    } else {
         AggiungiCampo(out, formato, Utf8DaWin1252(win1252));
+    }
 }
 
 void FineRiga(std::string &out, const FormatoCsv &formato)
@@ -285,13 +302,13 @@ Persona ElaboratoreElenco::PersonaDellaRiga(const RigaElenco &riga) const
     return p;
 }
 
-void ElaboratoreElenco::Elabora(const RecordCsv &record, RigaElenco &riga) const
+void ElaboratoreElenco::Elabora(RecordCsv &record, RigaElenco &riga) const
 {
     riga.riga = record.riga;
     const std::size_t numero = record.numero;
+    // The fields change hands rather than being copied; the record gets the row's old ones.
+    std::swap(riga.campi, record.campi);
     riga.campi.resize(std::max(numero, m_campiIntestazione));
-    for (std::size_t i = 0; i < numero; ++i)
-        riga.campi[i].assign(record.campi[i]);
     for (std::size_t i = numero; i < riga.campi.size(); ++i)
         riga.campi[i].clear();
     // Empty fields past the header's columns are no data (a spreadsheet's trailing
@@ -349,10 +366,24 @@ void ElaboratoreElenco::Calcola(RigaElenco &riga) const
     }
 }
 
+void ElaboratoreElenco::CodiceDellaRiga(RigaElenco &riga) const
+{
+    const std::string_view campo = Rifila(riga.campi[static_cast<std::size_t>(m_colonne.codice)]);
+    // Plain ASCII, the common case, upper-cased as it is copied.
+    riga.codice.resize(campo.size());
+    unsigned char alto = 0;
+    for (std::size_t i = 0; i < campo.size(); ++i) {
+        const auto c = static_cast<unsigned char>(campo[i]);
+        alto |= c;
+        riga.codice[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
+    }
+    if (alto >= 0x80)
+        riga.codice = MaiuscoloWin1252(Rifila(Testo(campo)));
+}
+
 void ElaboratoreElenco::Controlla(RigaElenco &riga) const
 {
-    // The code as the code field holds it: upper case forced, blanks around it gone.
-    riga.codice = MaiuscoloWin1252(Rifila(Campo(riga, m_colonne.codice)));
+    CodiceDellaRiga(riga);
     const EsitoRapido esito = m_analizzatore.Verifica(riga.codice);
     const bool rifiutato =
         !esito.valido && ControllaFormaCF(riga.codice).errore != ErroreForma::Nessuno;
@@ -373,7 +404,7 @@ void ElaboratoreElenco::Controlla(RigaElenco &riga) const
 
 void ElaboratoreElenco::Corrisponde(RigaElenco &riga) const
 {
-    riga.codice = MaiuscoloWin1252(Rifila(Campo(riga, m_colonne.codice)));
+    CodiceDellaRiga(riga);
     riga.corrispondenza = Corrispondenza(
         riga.codice, DatiDaPersona(m_tabelle.comuni, PersonaDellaRiga(riga), m_anno), m_storia);
     riga.calcolo = riga.corrispondenza.calcolo;
@@ -411,8 +442,83 @@ void ScriviIntestazioneCsv(std::string &out, const FormatoCsv &formato,
     FineRiga(out, formato);
 }
 
+namespace {
+
+// A row none of whose fields needs quoting, put together in a buffer of its own and
+// appended at once (the common row of a list); false, with nothing written, otherwise.
+// What a byte needs in a row written at once: 0 nothing, 1 quoting, 2 its UTF-8 form when
+// engine text goes to a UTF-8 list.
+struct ClassiByte
+{
+    std::array<unsigned char, 256> classe{};
+    char separatore = 0;
+};
+
+const ClassiByte &Classi(char separatore)
+{
+    thread_local ClassiByte classi;
+    if (classi.separatore != separatore) {
+        classi.classe.fill(0);
+        for (int b = 0x80; b < 0x100; ++b)
+            classi.classe[static_cast<std::size_t>(b)] = 2;
+        for (const char c : {separatore, '"', '\n', '\r'})
+            classi.classe[static_cast<unsigned char>(c)] = 1;
+        classi.separatore = separatore;
+    }
+    return classi;
+}
+
+bool RigaSemplice(std::string &out, const FormatoCsv &formato, const RigaElenco &riga)
+{
+    if (formato.virgolette)
+        return false;
+    const auto &classe = Classi(formato.separatore).classe;
+    char buffer[512];
+    std::size_t n = 0;
+    const char separatore = formato.separatore;
+    auto aggiungi = [&](std::string_view campo, bool testo) {
+        if (n + 2 * campo.size() + 1 > sizeof buffer)
+            return false;
+        for (const char c : campo) {
+            const auto b = static_cast<unsigned char>(c);
+            const unsigned char k = classe[b];
+            if (k == 1)
+                return false;
+            if (k == 2 && testo && !formato.win1252) {
+                // Engine text in a UTF-8 list: the Latin-1 half is two bytes; the few
+                // characters of 0x80-0x9F take the general way.
+                if (b < 0xA0)
+                    return false;
+                buffer[n++] = static_cast<char>(0xC0 | (b >> 6));
+                buffer[n++] = static_cast<char>(0x80 | (b & 0x3F));
+                continue;
+            }
+            buffer[n++] = c;
+        }
+        buffer[n++] = separatore;
+        return true;
+    };
+    for (const auto &campo : riga.campi) {
+        if (!aggiungi(campo, false))
+            return false;
+    }
+    for (const auto &valore : riga.aggiunte) {
+        if (!aggiungi(valore, true))
+            return false;
+    }
+    if (n > 0)
+        --n; // no delimiter after the last field
+    out.append(buffer, n);
+    FineRiga(out, formato);
+    return true;
+}
+
+} // namespace
+
 void ScriviRigaCsv(std::string &out, const FormatoCsv &formato, const RigaElenco &riga)
 {
+    if (RigaSemplice(out, formato, riga))
+        return;
     bool primo = true;
     for (const auto &campo : riga.campi) {
         if (!primo)
@@ -479,6 +585,170 @@ EsitoFile FileUtf8(int fd, const std::string &nome, bool &utf8)
         return ErroreSistema(nome, errno);
     return std::nullopt;
 }
+
+// The rows of a list answered on every core: the reading thread gathers records into blocks,
+// workers answer and write each block into its own text, and the reading thread hands the
+// texts on in the order of the file. A fixed number of blocks is in flight, so memory does not
+// grow with the list.
+class Parallelo
+{
+public:
+    Parallelo(const ElaboratoreElenco &elaboratore, const DestinazioneElenco &destinazione)
+        : m_elaboratore(elaboratore), m_destinazione(destinazione)
+    {
+        cpu_set_t insieme;
+        int core = 1;
+        if (sched_getaffinity(0, sizeof insieme, &insieme) == 0)
+            core = CPU_COUNT(&insieme);
+        const int lavoratori = std::clamp(core, 1, 16);
+        m_massimoInVolo = static_cast<std::size_t>(lavoratori) * 2 + 2;
+        for (int i = 0; i < lavoratori; ++i)
+            m_lavoratori.emplace_back([this] { Lavora(); });
+    }
+    ~Parallelo() { Ferma(); }
+
+    // Takes the record's fields into the current block.
+    void Aggiungi(RecordCsv &record)
+    {
+        if (!m_corrente) {
+            // A block already written is used again, fields and all, so that its strings
+            // keep their room.
+            std::lock_guard blocco(m_mutex);
+            if (!m_liberi.empty()) {
+                m_corrente = std::move(m_liberi.back());
+                m_liberi.pop_back();
+                m_corrente->numero = 0;
+                m_corrente->pronto = false;
+            } else {
+                m_corrente = std::make_shared<Lotto>();
+            }
+        }
+        Lotto &l = *m_corrente;
+        if (l.numero == l.record.size())
+            l.record.emplace_back();
+        RecordCsv &r = l.record[l.numero++];
+        std::swap(r.campi, record.campi);
+        r.numero = record.numero;
+        r.riga = record.riga;
+        if (l.numero == RigheLotto)
+            Spedisci();
+    }
+
+    // Sends the last block and waits for every answer; the first failure to write.
+    EsitoFile Chiudi()
+    {
+        if (m_corrente && m_corrente->numero > 0)
+            Spedisci();
+        while (!m_errore) {
+            std::unique_lock blocco(m_mutex);
+            if (m_inVolo.empty())
+                break;
+            ScriviPrimo(blocco);
+        }
+        Ferma();
+        return m_errore;
+    }
+
+    const ConteggiElenco &Conteggi() const { return m_conteggi; }
+    bool Fallito() const { return m_errore.has_value(); }
+
+private:
+    static constexpr std::size_t RigheLotto = 4096;
+
+    struct Lotto
+    {
+        std::vector<RecordCsv> record;
+        std::size_t numero = 0;
+        std::string uscita;
+        ConteggiElenco conteggi;
+        bool pronto = false;
+    };
+
+    void Spedisci()
+    {
+        std::unique_lock blocco(m_mutex);
+        // Too many blocks in flight: the oldest is written first.
+        while (m_inVolo.size() >= m_massimoInVolo && !m_errore)
+            ScriviPrimo(blocco);
+        m_inVolo.push_back(m_corrente);
+        m_daFare.push_back(m_corrente);
+        m_corrente.reset();
+        m_lavoro.notify_one();
+    }
+
+    // Waits for the oldest block, then writes it with the lock released.
+    void ScriviPrimo(std::unique_lock<std::mutex> &blocco)
+    {
+        m_fatto.wait(blocco, [&] { return m_inVolo.front()->pronto; });
+        std::shared_ptr<Lotto> primo = m_inVolo.front();
+        m_inVolo.pop_front();
+        blocco.unlock();
+        m_conteggi.righe += primo->conteggi.righe;
+        m_conteggi.valide += primo->conteggi.valide;
+        m_conteggi.nonValide += primo->conteggi.nonValide;
+        m_conteggi.rifiutate += primo->conteggi.rifiutate;
+        if (auto errore = m_destinazione.scrivi(primo->uscita))
+            m_errore = errore;
+        blocco.lock();
+        m_liberi.push_back(std::move(primo));
+    }
+
+    void Lavora()
+    {
+        RigaElenco riga;
+        for (;;) {
+            std::shared_ptr<Lotto> lotto;
+            {
+                std::unique_lock blocco(m_mutex);
+                m_lavoro.wait(blocco, [&] { return m_fine || !m_daFare.empty(); });
+                if (m_daFare.empty())
+                    return;
+                lotto = m_daFare.front();
+                m_daFare.pop_front();
+            }
+            lotto->uscita.clear();
+            lotto->conteggi = {};
+            for (std::size_t i = 0; i < lotto->numero; ++i) {
+                m_elaboratore.Elabora(lotto->record[i], riga);
+                lotto->conteggi.Conta(riga.esito);
+                m_destinazione.formatta(riga, lotto->uscita);
+            }
+            {
+                std::lock_guard blocco(m_mutex);
+                lotto->pronto = true;
+            }
+            m_fatto.notify_all();
+        }
+    }
+
+    void Ferma()
+    {
+        {
+            std::lock_guard blocco(m_mutex);
+            m_fine = true;
+        }
+        m_lavoro.notify_all();
+        for (auto &t : m_lavoratori) {
+            if (t.joinable())
+                t.join();
+        }
+    }
+
+    const ElaboratoreElenco &m_elaboratore;
+    const DestinazioneElenco &m_destinazione;
+    std::vector<std::thread> m_lavoratori;
+    std::size_t m_massimoInVolo = 4;
+    std::mutex m_mutex;
+    std::condition_variable m_lavoro;
+    std::condition_variable m_fatto;
+    std::deque<std::shared_ptr<Lotto>> m_inVolo; // in the order of the file
+    std::deque<std::shared_ptr<Lotto>> m_daFare;
+    std::vector<std::shared_ptr<Lotto>> m_liberi; // written, ready to be filled again
+    std::shared_ptr<Lotto> m_corrente;
+    bool m_fine = false;
+    ConteggiElenco m_conteggi;
+    EsitoFile m_errore;
+};
 
 } // namespace
 
@@ -557,10 +827,11 @@ EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzio
     }
 
     std::optional<ElaboratoreElenco> elaboratore;
+    std::unique_ptr<Parallelo> parallelo;
     std::vector<std::string> intestazione;
     RigaElenco riga;
     bool fermato = false;
-    LettoreCsv lettore([&](const RecordCsv &record) {
+    LettoreCsv lettore([&](RecordCsv &record) {
         if (fermato)
             return;
         if (!elaboratore) {
@@ -584,6 +855,8 @@ EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzio
                                 intestazione.size(), opzioni.completo, opzioni.annoCorrente);
             if (destinazione.intestazione)
                 destinazione.intestazione(formato, intestazione, *elaboratore);
+            if (destinazione.formatta)
+                parallelo = std::make_unique<Parallelo>(*elaboratore, destinazione);
             return;
         }
         if (opzioni.ferma && opzioni.ferma->load(std::memory_order_relaxed)) {
@@ -591,12 +864,17 @@ EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzio
             fermato = true;
             return;
         }
-        // A row whose fields are all blank is an empty line of a spreadsheet.
+        // A row of empty fields only (";;;") is an empty line of a spreadsheet.
         bool vuota = true;
         for (std::size_t i = 0; i < record.numero && vuota; ++i)
-            vuota = Rifila(record.campi[i]).empty();
+            vuota = record.campi[i].empty();
         if (vuota)
             return;
+        if (parallelo) {
+            parallelo->Aggiungi(record);
+            fermato = parallelo->Fallito();
+            return;
+        }
         elaboratore->Elabora(record, riga);
         esito.conteggi.Conta(riga.esito);
         if (destinazione.riga) {
@@ -634,6 +912,11 @@ EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzio
     }
     if (!continua && !lettore.Errore().empty() && esito.errore.empty())
         esito.errore = lettore.Errore();
+    if (parallelo) {
+        if (auto errore = parallelo->Chiudi(); errore && !esito.erroreFile)
+            esito.erroreFile = errore;
+        esito.conteggi = parallelo->Conteggi();
+    }
     if (!elaboratore && esito.errore.empty() && !esito.erroreFile && !esito.interrotto)
         esito.errore = "il file non ha la riga di intestazione";
     return esito;

@@ -98,7 +98,8 @@ public:
                       LavoroElenco lavoro, const ColonneElenco &colonne, const FormatoCsv &formato,
                       std::size_t campiIntestazione, bool completo, int annoCorrente = 0);
 
-    void Elabora(const RecordCsv &record, RigaElenco &riga) const;
+    // The record's fields pass to the row (the record keeps the row's previous ones).
+    void Elabora(RecordCsv &record, RigaElenco &riga) const;
 
     // A field of the file as engine text.
     std::string Testo(std::string_view campo) const;
@@ -110,6 +111,8 @@ private:
     void Controlla(RigaElenco &riga) const;
     void Corrisponde(RigaElenco &riga) const;
     std::string Campo(const RigaElenco &riga, int colonna) const;
+    // The code column as the code field holds it (upper case forced, blanks around it gone).
+    void CodiceDellaRiga(RigaElenco &riga) const;
 
     const TabelleLocalita &m_tabelle;
     const StoriaSigle *m_storia;
@@ -160,6 +163,11 @@ struct DestinazioneElenco
                        const ElaboratoreElenco &)>
         intestazione;
     std::function<EsitoFile(const RigaElenco &)> riga;
+    // Instead of `riga`, for the command line: each row written as text by `formatta` (called
+    // from several threads at once, rows of a block in order) and the text of whole blocks
+    // handed to `scrivi` in the order of the file. The rows are then answered on every core.
+    std::function<void(const RigaElenco &, std::string &uscita)> formatta;
+    std::function<EsitoFile(std::string_view testo)> scrivi;
     std::function<void(std::uint64_t letti, std::uint64_t totale)> avanzamento;
 };
 

@@ -53,7 +53,7 @@ std::size_t FinePrimaRiga(std::string_view testo)
 
 } // namespace
 
-LettoreCsv::LettoreCsv(std::function<void(const RecordCsv &)> consegna, std::size_t massimoRiga)
+LettoreCsv::LettoreCsv(std::function<void(RecordCsv &)> consegna, std::size_t massimoRiga)
     : m_massimo(massimoRiga), m_consegna(std::move(consegna))
 {
     csv_init(&m_parser, CSV_REPALL_NL);
@@ -95,34 +95,113 @@ void LettoreCsv::FineRecord(int carattere, void *dati)
             return;
         ++r.riga;
         ++l->m_vuote;
+        l->m_finito = true;
         return;
     }
     ++r.riga;
     l->m_consegna(r);
     r.numero = 0;
     l->m_byteRecord = 0;
+    l->m_finito = true;
+}
+
+bool LettoreCsv::TroppoLunga()
+{
+    m_troppoLunga = true;
+    m_errore = "riga " + std::to_string(m_record.riga + 1) + " troppo lunga (oltre " +
+               std::to_string(m_massimo >> 10) + " KiB): virgolette non chiuse?";
+    return false;
+}
+
+bool LettoreCsv::DaLibcsv(std::string_view testo)
+{
+    if (csv_parse(&m_parser, testo.data(), testo.size(), Campo, FineRecord, this) != testo.size()) {
+        m_errore = "testo CSV non leggibile: " + std::string(csv_strerror(csv_error(&m_parser)));
+        return false;
+    }
+    if (m_troppoLunga || csv_get_buffer_size(&m_parser) > m_massimo + testo.size())
+        return TroppoLunga();
+    return true;
+}
+
+void LettoreCsv::Semplice(std::string_view riga)
+{
+    // A line without quotes and without a carriage return inside has nothing to unquote:
+    // its fields lie between the delimiters.
+    if (riga.ends_with('\r'))
+        riga.remove_suffix(1);
+    m_crPrima = false;
+    if (riga.empty()) {
+        ++m_record.riga;
+        ++m_vuote;
+        return;
+    }
+    const char separatore = m_formato.separatore;
+    for (;;) {
+        const std::size_t fine = riga.find(separatore);
+        Campo(const_cast<char *>(riga.data()), std::min(fine, riga.size()), this);
+        if (fine == std::string_view::npos)
+            break;
+        riga.remove_prefix(fine + 1);
+    }
+    FineRecord('\n', this);
+}
+
+bool LettoreCsv::Riga(std::string_view riga)
+{
+    // Within a quoted field, or a line with a quote or a lone carriage return, libcsv reads
+    // it; every other line is split right here, which is most of any list.
+    const std::string_view corpo = riga.substr(0, riga.size() - 1);
+    const bool semplice =
+        m_inCsv == false && riga.find('"') == std::string_view::npos &&
+        (corpo.empty() || corpo.substr(0, corpo.size() - 1).find('\r') == std::string_view::npos);
+    if (semplice) {
+        if (riga.size() > m_massimo)
+            return TroppoLunga();
+        Semplice(corpo);
+        return !m_troppoLunga || TroppoLunga();
+    }
+    m_finito = false;
+    if (!DaLibcsv(riga))
+        return false;
+    // After a whole record libcsv is back at the start of a row.
+    m_inCsv = !m_finito;
+    return true;
 }
 
 bool LettoreCsv::Analizza(std::string_view testo)
 {
-    // libcsv takes the text in pieces; the record bound is checked between pieces too, so a
-    // single enormous field is stopped before it is all in memory.
-    constexpr std::size_t Pezzo = std::size_t{1} << 16;
     while (!testo.empty()) {
-        const std::string_view parte = testo.substr(0, Pezzo);
-        testo.remove_prefix(parte.size());
-        if (csv_parse(&m_parser, parte.data(), parte.size(), Campo, FineRecord, this) !=
-            parte.size()) {
-            m_errore =
-                "testo CSV non leggibile: " + std::string(csv_strerror(csv_error(&m_parser)));
-            return false;
+        const std::size_t acapo = testo.find('\n');
+        if (acapo == std::string_view::npos) {
+            // The rest of a line comes with the next piece.
+            if (m_resto.size() + testo.size() > m_massimo) {
+                if (m_inCsv || testo.find('"') != std::string_view::npos ||
+                    m_resto.find('"') != std::string::npos) {
+                    // Within a quoted field: libcsv holds it, bounded by the same check.
+                    m_resto.append(testo);
+                    const bool ok = DaLibcsv(m_resto);
+                    m_resto.clear();
+                    m_inCsv = true;
+                    return ok;
+                }
+                return TroppoLunga();
+            }
+            m_resto.append(testo);
+            return true;
         }
-        if (m_troppoLunga || m_byteRecord + csv_get_buffer_size(&m_parser) > m_massimo + Pezzo) {
-            m_troppoLunga = true;
-            m_errore = "riga " + std::to_string(m_record.riga + 1) + " troppo lunga (oltre " +
-                       std::to_string(m_massimo >> 10) + " KiB): virgolette non chiuse?";
-            return false;
+        std::string_view riga = testo.substr(0, acapo + 1);
+        testo.remove_prefix(acapo + 1);
+        if (!m_resto.empty()) {
+            m_resto.append(riga);
+            const std::string intera = std::move(m_resto);
+            m_resto.clear();
+            if (!Riga(intera))
+                return false;
+            continue;
         }
+        if (!Riga(riga))
+            return false;
     }
     return true;
 }
@@ -164,6 +243,19 @@ bool LettoreCsv::Fine()
         return false;
     if (!m_avviato && !Avvia(true))
         return false;
+    // A last line without its line end.
+    if (!m_resto.empty()) {
+        const std::string ultima = std::move(m_resto);
+        m_resto.clear();
+        if (!m_inCsv && ultima.find('"') == std::string::npos &&
+            ultima.find('\r') == std::string::npos) {
+            if (ultima.size() > m_massimo)
+                return TroppoLunga();
+            Semplice(ultima);
+        } else if (!DaLibcsv(ultima)) {
+            return false;
+        }
+    }
     csv_fini(&m_parser, Campo, FineRecord, this);
     if (m_troppoLunga) {
         m_errore = "riga " + std::to_string(m_record.riga + 1) + " troppo lunga";

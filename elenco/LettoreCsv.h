@@ -9,9 +9,11 @@
 #include <vector>
 
 // Reading a spreadsheet's CSV text record by record, in pieces of any size, in bounded
-// memory. Quoting follows RFC 4180 (through libcsv); the delimiter is taken from the first
-// row (";" as Italian spreadsheets write it, "," or a tab); a UTF-8 byte order mark is
-// noted and dropped. Fields are handed on as their bytes, unquoted, blanks kept.
+// memory. Quoting follows RFC 4180: a line with a quote (or a lone carriage return) is read
+// by libcsv, with the lines after it while a quoted field goes on; a line without quotes is
+// split at its delimiters directly, which is most of any list. The delimiter is taken from the
+// first row (";" as Italian spreadsheets write it, "," or a tab); a UTF-8 byte order mark is noted
+// and dropped. Fields are handed on as their bytes, unquoted, blanks kept.
 
 // How the file is written, so that an answer can be written the same way.
 struct FormatoCsv
@@ -35,9 +37,10 @@ struct RecordCsv
 class LettoreCsv
 {
 public:
-    // `massimoRiga`: the most bytes one record may hold (an unclosed quote would otherwise
+    // `consegna` may take the record's fields away (swap them with its own). `massimoRiga`:
+    // the most bytes one record may hold (an unclosed quote would otherwise
     // take in the rest of the file).
-    explicit LettoreCsv(std::function<void(const RecordCsv &)> consegna,
+    explicit LettoreCsv(std::function<void(RecordCsv &)> consegna,
                         std::size_t massimoRiga = std::size_t{1} << 20);
     ~LettoreCsv();
     LettoreCsv(const LettoreCsv &) = delete;
@@ -61,10 +64,17 @@ private:
     static void FineRecord(int carattere, void *lettore);
     bool Avvia(bool fine);
     bool Analizza(std::string_view testo);
+    bool Riga(std::string_view riga); // one line with its line feed
+    void Semplice(std::string_view riga);
+    bool DaLibcsv(std::string_view testo);
+    bool TroppoLunga();
 
     csv_parser m_parser{};
     bool m_avviato = false;
-    std::string m_inizio; // the input held back until the first row's end is seen
+    std::string m_inizio;  // the input held back until the first row's end is seen
+    std::string m_resto;   // a line begun in the last piece
+    bool m_inCsv = false;  // libcsv is within a record
+    bool m_finito = false; // libcsv has just ended a record
     FormatoCsv m_formato;
     RecordCsv m_record;
     std::size_t m_byteRecord = 0;
@@ -73,7 +83,7 @@ private:
     bool m_troppoLunga = false;
     long long m_vuote = 0;
     std::string m_errore;
-    std::function<void(const RecordCsv &)> m_consegna;
+    std::function<void(RecordCsv &)> m_consegna;
 };
 
 // True when `testo` is well-formed UTF-8.

@@ -9,6 +9,8 @@
 // Windows-1252 -> UTF-8. The five bytes that Windows-1252 leaves undefined pass as the
 // control characters of the same value.
 std::string Utf8DaWin1252(std::string_view testo);
+// The same appended to `out`.
+void AggiungiUtf8DaWin1252(std::string &out, std::string_view testo);
 
 // UTF-8 -> Windows-1252. A character that Windows-1252 lacks, or a malformed sequence,
 // becomes "?" and sets `perso` when it is given.
