@@ -267,9 +267,9 @@ ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const Stori
         m_ultimaNecessaria = std::max(m_ultimaNecessaria, m_colonne.*n.colonna);
 }
 
-std::string ElaboratoreElenco::Testo(std::string_view campo) const
+std::string TestoCampo(std::string_view campo, const FormatoCsv &formato)
 {
-    if (m_formato.win1252 || Ascii(campo))
+    if (formato.win1252 || Ascii(campo))
         return std::string(campo);
     // A field that is no UTF-8 in a UTF-8 list is taken as Windows-1252, as the list would
     // have been if it had been all like that field.
@@ -278,24 +278,23 @@ std::string ElaboratoreElenco::Testo(std::string_view campo) const
     return Win1252DaUtf8(campo);
 }
 
-std::string ElaboratoreElenco::Campo(const RigaElenco &riga, int colonna) const
+Persona PersonaDaCampi(const std::vector<std::string> &campi, const ColonneElenco &colonne,
+                       const FormatoCsv &formato)
 {
-    if (colonna < 0 || static_cast<std::size_t>(colonna) >= riga.campi.size())
-        return {};
-    return Testo(riga.campi[static_cast<std::size_t>(colonna)]);
-}
-
-Persona ElaboratoreElenco::PersonaDellaRiga(const RigaElenco &riga) const
-{
+    auto campo = [&](int colonna) {
+        if (colonna < 0 || static_cast<std::size_t>(colonna) >= campi.size())
+            return std::string();
+        return TestoCampo(campi[static_cast<std::size_t>(colonna)], formato);
+    };
     Persona p;
-    p.cognome = Campo(riga, m_colonne.cognome);
-    p.nome = Campo(riga, m_colonne.nome);
-    p.sesso = Campo(riga, m_colonne.sesso);
-    p.data = DataGiornoMeseAnno(Campo(riga, m_colonne.data));
-    p.luogo = Campo(riga, m_colonne.luogo);
+    p.cognome = campo(colonne.cognome);
+    p.nome = campo(colonne.nome);
+    p.sesso = campo(colonne.sesso);
+    p.data = DataGiornoMeseAnno(campo(colonne.data));
+    p.luogo = campo(colonne.luogo);
     // An empty province cell is no province: the first place of that name counts.
-    if (m_colonne.provincia >= 0) {
-        std::string provincia = Campo(riga, m_colonne.provincia);
+    if (colonne.provincia >= 0) {
+        std::string provincia = campo(colonne.provincia);
         if (!Rifila(provincia).empty())
             p.provincia = std::move(provincia);
     }
@@ -354,7 +353,8 @@ void ElaboratoreElenco::Elabora(RecordCsv &record, RigaElenco &riga) const
 
 void ElaboratoreElenco::Calcola(RigaElenco &riga) const
 {
-    riga.calcolo = CalcolaCF(DatiDaPersona(m_tabelle.comuni, PersonaDellaRiga(riga), m_anno));
+    riga.calcolo = CalcolaCF(
+        DatiDaPersona(m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno));
     if (riga.calcolo.Riuscito()) {
         riga.esito = EsitoRiga::Valida;
         riga.aggiunte[0] = riga.calcolo.codice;
@@ -378,7 +378,7 @@ void ElaboratoreElenco::CodiceDellaRiga(RigaElenco &riga) const
         riga.codice[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
     }
     if (alto >= 0x80)
-        riga.codice = MaiuscoloWin1252(Rifila(Testo(campo)));
+        riga.codice = MaiuscoloWin1252(Rifila(TestoCampo(campo, m_formato)));
 }
 
 void ElaboratoreElenco::Controlla(RigaElenco &riga) const
@@ -406,7 +406,9 @@ void ElaboratoreElenco::Corrisponde(RigaElenco &riga) const
 {
     CodiceDellaRiga(riga);
     riga.corrispondenza = Corrispondenza(
-        riga.codice, DatiDaPersona(m_tabelle.comuni, PersonaDellaRiga(riga), m_anno), m_storia);
+        riga.codice,
+        DatiDaPersona(m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno),
+        m_storia);
     riga.calcolo = riga.corrispondenza.calcolo;
     const EsitoCorrispondenza &e = riga.corrispondenza;
     if (!e.Confrontato()) {
@@ -468,7 +470,8 @@ const ClassiByte &Classi(char separatore)
     return classi;
 }
 
-bool RigaSemplice(std::string &out, const FormatoCsv &formato, const RigaElenco &riga)
+bool RigaSemplice(std::string &out, const FormatoCsv &formato,
+                  const std::vector<std::string> &campi, const std::vector<std::string> &aggiunte)
 {
     if (formato.virgolette)
         return false;
@@ -498,11 +501,11 @@ bool RigaSemplice(std::string &out, const FormatoCsv &formato, const RigaElenco 
         buffer[n++] = separatore;
         return true;
     };
-    for (const auto &campo : riga.campi) {
+    for (const auto &campo : campi) {
         if (!aggiungi(campo, false))
             return false;
     }
-    for (const auto &valore : riga.aggiunte) {
+    for (const auto &valore : aggiunte) {
         if (!aggiungi(valore, true))
             return false;
     }
@@ -517,16 +520,22 @@ bool RigaSemplice(std::string &out, const FormatoCsv &formato, const RigaElenco 
 
 void ScriviRigaCsv(std::string &out, const FormatoCsv &formato, const RigaElenco &riga)
 {
-    if (RigaSemplice(out, formato, riga))
+    ScriviRigaCsv(out, formato, riga.campi, riga.aggiunte);
+}
+
+void ScriviRigaCsv(std::string &out, const FormatoCsv &formato,
+                   const std::vector<std::string> &campi, const std::vector<std::string> &aggiunte)
+{
+    if (RigaSemplice(out, formato, campi, aggiunte))
         return;
     bool primo = true;
-    for (const auto &campo : riga.campi) {
+    for (const auto &campo : campi) {
         if (!primo)
             out += formato.separatore;
         primo = false;
         AggiungiCampo(out, formato, campo);
     }
-    for (const auto &valore : riga.aggiunte) {
+    for (const auto &valore : aggiunte) {
         if (!primo)
             out += formato.separatore;
         primo = false;

@@ -101,16 +101,14 @@ public:
     // The record's fields pass to the row (the record keeps the row's previous ones).
     void Elabora(RecordCsv &record, RigaElenco &riga) const;
 
-    // A field of the file as engine text.
-    std::string Testo(std::string_view campo) const;
-    // The person of a row (engine text), dates in either form made day/month/year.
-    Persona PersonaDellaRiga(const RigaElenco &riga) const;
+    const ColonneElenco &Colonne() const { return m_colonne; }
+    const FormatoCsv &Formato() const { return m_formato; }
+    LavoroElenco Lavoro() const { return m_lavoro; }
 
 private:
     void Calcola(RigaElenco &riga) const;
     void Controlla(RigaElenco &riga) const;
     void Corrisponde(RigaElenco &riga) const;
-    std::string Campo(const RigaElenco &riga, int colonna) const;
     // The code column as the code field holds it (upper case forced, blanks around it gone).
     void CodiceDellaRiga(RigaElenco &riga) const;
 
@@ -126,6 +124,15 @@ private:
     int m_ultimaNecessaria = -1; // the rightmost column the work reads
 };
 
+// A field of a list as engine text: in a UTF-8 list a field that is no UTF-8 is taken as
+// Windows-1252.
+std::string TestoCampo(std::string_view campo, const FormatoCsv &formato);
+
+// The person of a row's fields (engine text), dates in either form made day/month/year; an
+// empty province cell is no province.
+Persona PersonaDaCampi(const std::vector<std::string> &campi, const ColonneElenco &colonne,
+                       const FormatoCsv &formato);
+
 // A date as a list may hold it, "GG/MM/AAAA" or "AAAA-MM-GG", as day/month/year text.
 std::string DataGiornoMeseAnno(std::string_view data);
 
@@ -134,6 +141,8 @@ std::string DataGiornoMeseAnno(std::string_view data);
 void ScriviIntestazioneCsv(std::string &out, const FormatoCsv &formato,
                            const std::vector<std::string> &intestazione, LavoroElenco lavoro);
 void ScriviRigaCsv(std::string &out, const FormatoCsv &formato, const RigaElenco &riga);
+void ScriviRigaCsv(std::string &out, const FormatoCsv &formato,
+                   const std::vector<std::string> &campi, const std::vector<std::string> &aggiunte);
 
 // What the reading of a list came to.
 struct EsitoElenco

@@ -384,6 +384,11 @@ void TfrmMain::CreaMenu()
     mnuEsportaPDF = voce(menuCF, "mnuEsportaPDF", QStringLiteral("Esporta &PDF..."));
     mnuSalvaImmagine = voce(menuCF, "mnuSalvaImmagine", QStringLiteral("Salva &immagine..."));
     menuCF->addSeparator();
+    mnuCorrispondenza =
+        voce(menuCF, "mnuCorrispondenza", QStringLiteral("Verifica co&rrispondenza..."));
+    mnuCorrispondenza->setEnabled(false);
+    mnuElenco = voce(menuCF, "mnuElenco", QStringLiteral("Ele&nco..."));
+    menuCF->addSeparator();
     mnuEsci = voce(menuCF, "mnuEsci", QStringLiteral("&Esci"));
 
     // Kept for its commands' enabled state; never seen.
@@ -516,6 +521,9 @@ void TfrmMain::Collega()
     connect(mnuImpostaStampante, &QAction::triggered, this,
             Comando(this, &TfrmMain::mnuImpostaStampanteClick));
     connect(mnuEsportaPDF, &QAction::triggered, this, Comando(this, &TfrmMain::mnuEsportaPDFClick));
+    connect(mnuCorrispondenza, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuCorrispondenzaClick));
+    connect(mnuElenco, &QAction::triggered, this, Comando(this, &TfrmMain::mnuElencoClick));
     connect(mnuSalvaImmagine, &QAction::triggered, this,
             Comando(this, &TfrmMain::mnuSalvaImmagineClick));
     connect(mnuEsci, &QAction::triggered, this, Comando(this, &TfrmMain::mnuEsciClick));

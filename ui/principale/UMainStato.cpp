@@ -116,6 +116,10 @@ void TfrmMain::ImpostaStato(Stato stato)
         return;
     }
 
+    // Whether a checked code belongs to a person: only while a check's result is on show.
+    mnuCorrispondenza->setEnabled((stato == Stato::Valido || stato == Stato::NonValido) &&
+                                  m_ultimoLavoro == Lavoro::Controllo);
+
     if (valido || nonValido) {
         // The validity marks; a computed result shows the valid mark.
         PannelloValidita(true);
