@@ -45,8 +45,8 @@ QStringList RigheCorrispondenza(const EsitoCorrispondenza &esito)
         const QString trovato = DaWin(c.trovato);
         const QString &nome = NomiCampi[i];
         if (c.storico)
-            righe << QStringLiteral("%1: corrisponde; nel codice c'è %2, sigla storica dello "
-                                    "stesso comune (dai dati risulta %3).")
+            righe << QStringLiteral("%1: corrisponde; %2 è una sigla storica dello stesso comune "
+                                    "(dai dati risulta %3).")
                          .arg(nome, trovato, atteso);
         else if (c.ok)
             righe << QStringLiteral("%1: corrisponde (%2).").arg(nome, trovato);
@@ -67,7 +67,7 @@ TfrmCorrispondenza::TfrmCorrispondenza(const TabelleLocalita &tabelle, QWidget *
     setWindowTitle(QStringLiteral("Velmora - Verifica corrispondenza"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(520, 400);
+    setFixedSize(560, 430);
     setModal(true);
 
     auto etichetta = [this](const QString &testo, const QRect &posto) {
@@ -85,7 +85,7 @@ TfrmCorrispondenza::TfrmCorrispondenza(const TabelleLocalita &tabelle, QWidget *
 
     lblCodice = new QLabel(this);
     lblCodice->setObjectName(QStringLiteral("lblCodice"));
-    lblCodice->setGeometry(10, 8, 500, 24);
+    lblCodice->setGeometry(10, 8, 540, 24);
     ImpostaTestoFissoBlu(lblCodice, 16);
 
     etichetta(QStringLiteral("Cognome"), {10, 44, 110, 22});
@@ -131,16 +131,18 @@ TfrmCorrispondenza::TfrmCorrispondenza(const TabelleLocalita &tabelle, QWidget *
 
     lsbEsito = new QListWidget(this);
     lsbEsito->setObjectName(QStringLiteral("lsbEsito"));
-    lsbEsito->setGeometry(10, 216, 500, 140);
+    lsbEsito->setGeometry(10, 216, 540, 170);
     lsbEsito->setFocusPolicy(Qt::NoFocus);
+    lsbEsito->setWordWrap(true);
+    lsbEsito->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     btnVerifica = new QPushButton(QStringLiteral("&Verifica"), this);
     btnVerifica->setObjectName(QStringLiteral("btnVerifica"));
-    btnVerifica->setGeometry(150, 364, 100, 28);
+    btnVerifica->setGeometry(170, 394, 100, 28);
     btnVerifica->setDefault(true);
     btnChiudi = new QPushButton(QStringLiteral("C&hiudi"), this);
     btnChiudi->setObjectName(QStringLiteral("btnChiudi"));
-    btnChiudi->setGeometry(270, 364, 100, 28);
+    btnChiudi->setGeometry(290, 394, 100, 28);
 
     setTabOrder(edtCognome, edtNome);
     setTabOrder(edtNome, edtSesso);
@@ -165,6 +167,15 @@ void TfrmCorrispondenza::ImpostaCodice(const QString &codice)
     m_codice = codice;
     lblCodice->setText(DaWin(FormaVisualizzata(AWin(codice))));
     lsbEsito->clear();
+    // Another code is another person: the fields start empty.
+    m_inCompletamento = true;
+    for (TCampo *c :
+         {edtCognome, edtNome, edtSesso, edmDataNascita, edtLuogoDiNascita, edtProvincia})
+        c->clear();
+    m_inCompletamento = false;
+    m_luogo = {};
+    stgLCLT->scrollToTop();
+    edtCognome->setFocus();
 }
 
 void TfrmCorrispondenza::edtSessoChange()
@@ -250,6 +261,9 @@ void TfrmCorrispondenza::btnVerificaClick()
     lsbEsito->clear();
     const EsitoCorrispondenza esito = Corrispondenza(AWin(m_codice), dati, Storia());
     if (!esito.Confrontato()) {
+        // An unconfirmed place: the list's current row is taken at the next Verifica.
+        if (esito.calcolo.mostraLista)
+            m_luogo.luogoScelto = true;
         switch (esito.calcolo.fuoco) {
         case CampoCalcolo::Cognome:
             edtCognome->setFocus();

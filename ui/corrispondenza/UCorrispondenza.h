@@ -30,8 +30,8 @@ class TfrmCorrispondenza : public QDialog
 public:
     TfrmCorrispondenza(const TabelleLocalita &tabelle, QWidget *parent = nullptr);
 
-    // The code to compare (16 characters), shown at the top; the answer of a previous code
-    // is cleared.
+    // The code to compare (16 characters), shown at the top; the fields and the answer of a
+    // previous code are cleared.
     void ImpostaCodice(const QString &codice);
 
     void btnVerificaClick();

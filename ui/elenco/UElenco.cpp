@@ -103,9 +103,9 @@ TfrmElenco::TfrmElenco(const TabelleLocalita &tabelle, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmElenco"));
     setWindowTitle(TitoloElenco);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinMaxButtonsHint);
-    resize(760, 520);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(760, 520);
 
     auto etichetta = [this](const QString &testo, const QRect &posto) {
         auto *l = new QLabel(testo, this);
@@ -166,6 +166,8 @@ TfrmElenco::TfrmElenco(const TabelleLocalita &tabelle, QWidget *parent)
     stgRisultati->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     stgRisultati->verticalHeader()->setDefaultSectionSize(20);
     stgRisultati->horizontalHeader()->setDefaultSectionSize(110);
+    // Column widths are measured on the first rows only, however long the list.
+    stgRisultati->horizontalHeader()->setResizeContentsPrecision(200);
     stgRisultati->horizontalHeader()->setStretchLastSection(true);
     stgRisultati->setToolTip(
         QStringLiteral("Doppio clic su una riga per riportarla nella finestra principale"));
@@ -279,8 +281,12 @@ void TfrmElenco::Raccogli()
         letti = m_corsa->letti;
         totale = m_corsa->totale;
     }
-    if (!pronte.empty())
+    if (!pronte.empty()) {
+        const bool prime = m_modello->Righe().empty();
         m_modello->Aggiungi(std::move(pronte));
+        if (prime)
+            stgRisultati->resizeColumnsToContents();
+    }
     if (totale > 0)
         pbrAvanzamento->setValue(static_cast<int>(letti * 1000 / totale));
     lblConteggi->setText(QString::fromStdString(TestoConteggi(m_modello->Conteggi())));
