@@ -304,6 +304,7 @@ Persona PersonaDaCampi(const std::vector<std::string> &campi, const ColonneElenc
 void ElaboratoreElenco::Elabora(RecordCsv &record, RigaElenco &riga) const
 {
     riga.riga = record.riga;
+    riga.semplice = record.semplice;
     const std::size_t numero = record.numero;
     // The fields change hands rather than being copied; the record gets the row's old ones.
     std::swap(riga.campi, record.campi);
@@ -471,7 +472,8 @@ const ClassiByte &Classi(char separatore)
 }
 
 bool RigaSemplice(std::string &out, const FormatoCsv &formato,
-                  const std::vector<std::string> &campi, const std::vector<std::string> &aggiunte)
+                  const std::vector<std::string> &campi, const std::vector<std::string> &aggiunte,
+                  bool campiSemplici)
 {
     if (formato.virgolette)
         return false;
@@ -482,6 +484,12 @@ bool RigaSemplice(std::string &out, const FormatoCsv &formato,
     auto aggiungi = [&](std::string_view campo, bool testo) {
         if (n + 2 * campo.size() + 1 > sizeof buffer)
             return false;
+        if (!testo && campiSemplici) {
+            std::memcpy(buffer + n, campo.data(), campo.size());
+            n += campo.size();
+            buffer[n++] = separatore;
+            return true;
+        }
         for (const char c : campo) {
             const auto b = static_cast<unsigned char>(c);
             const unsigned char k = classe[b];
@@ -520,13 +528,15 @@ bool RigaSemplice(std::string &out, const FormatoCsv &formato,
 
 void ScriviRigaCsv(std::string &out, const FormatoCsv &formato, const RigaElenco &riga)
 {
-    ScriviRigaCsv(out, formato, riga.campi, riga.aggiunte);
+    // The fields of a line without quotes hold no delimiter, quote or line break.
+    if (!RigaSemplice(out, formato, riga.campi, riga.aggiunte, riga.semplice))
+        ScriviRigaCsv(out, formato, riga.campi, riga.aggiunte);
 }
 
 void ScriviRigaCsv(std::string &out, const FormatoCsv &formato,
                    const std::vector<std::string> &campi, const std::vector<std::string> &aggiunte)
 {
-    if (RigaSemplice(out, formato, campi, aggiunte))
+    if (RigaSemplice(out, formato, campi, aggiunte, false))
         return;
     bool primo = true;
     for (const auto &campo : campi) {
@@ -639,6 +649,7 @@ public:
         std::swap(r.campi, record.campi);
         r.numero = record.numero;
         r.riga = record.riga;
+        r.semplice = record.semplice;
         if (l.numero == RigheLotto)
             Spedisci();
     }

@@ -74,6 +74,7 @@ struct RigaElenco
     std::optional<RisultatoAnalisi> analisi; // controlla, when asked for the whole analysis
     EsitoCorrispondenza corrispondenza;      // corrisponde
     std::string codice;                      // the code column as the code field holds it
+    bool semplice = false; // read from a line without quotes: no field needs quoting
 };
 
 struct ConteggiElenco

@@ -101,6 +101,7 @@ void LettoreCsv::FineRecord(int carattere, void *dati)
     ++r.riga;
     l->m_consegna(r);
     r.numero = 0;
+    r.semplice = false;
     l->m_byteRecord = 0;
     l->m_finito = true;
 }
@@ -137,6 +138,7 @@ void LettoreCsv::Semplice(std::string_view riga)
         return;
     }
     const char separatore = m_formato.separatore;
+    m_record.semplice = true;
     for (;;) {
         const std::size_t fine = riga.find(separatore);
         Campo(const_cast<char *>(riga.data()), std::min(fine, riga.size()), this);

@@ -32,6 +32,7 @@ struct RecordCsv
     long long riga = 0;
     std::vector<std::string> campi; // only the first `numero` are this record's
     std::size_t numero = 0;
+    bool semplice = false; // a line without quotes: no field holds a delimiter, quote or line break
 };
 
 class LettoreCsv
