@@ -92,8 +92,7 @@ OggettoJson &ChiaviControlla(OggettoJson &json, const RisultatoAnalisi &r)
 
 std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito)
 {
-    if (auto errore =
-            ControllaArgomenti(a, 0, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
+    if (auto errore = ControllaArgomenti(a, 0, OpzioniPersona))
         return ErroreUso(a, *errore);
 
     TabelleLocalita tabelle;

@@ -30,6 +30,9 @@ std::optional<std::string> ControllaArgomenti(const Argomenti &argomenti, std::s
                                               const std::set<std::string> &ammesse = {});
 // The value of option --`nome`, empty when it was not given.
 std::string Opzione(const Argomenti &argomenti, const std::string &nome);
+// The options of `calcola` that give the person.
+inline const std::set<std::string> OpzioniPersona = {"cognome", "nome",  "sesso",
+                                                     "nascita", "luogo", "provincia"};
 // The person of the options of `calcola` (--cognome, --nome, --sesso, --nascita, --luogo,
 // --provincia), as typed.
 Persona PersonaDaOpzioni(const Argomenti &argomenti);

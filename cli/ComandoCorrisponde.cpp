@@ -35,8 +35,7 @@ OggettoJson &ChiaviCorrisponde(OggettoJson &json, const EsitoCorrispondenza &esi
 
 int ComandoCorrisponde(const Argomenti &a)
 {
-    if (auto errore =
-            ControllaArgomenti(a, 1, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
+    if (auto errore = ControllaArgomenti(a, 1, OpzioniPersona))
         return ErroreUso(a, *errore);
 
     TabelleLocalita tabelle;

@@ -1,6 +1,5 @@
 #include "UCorrispondenza.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -114,19 +113,7 @@ TfrmCorrispondenza::TfrmCorrispondenza(const TabelleLocalita &tabelle, QWidget *
     stgLCLT->setObjectName(QStringLiteral("stgLCLT"));
     stgLCLT->setModel(m_modello);
     stgLCLT->setGeometry(120, 146, 280, 62);
-    stgLCLT->horizontalHeader()->hide();
-    stgLCLT->verticalHeader()->hide();
-    stgLCLT->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    stgLCLT->verticalHeader()->setDefaultSectionSize(15);
-    stgLCLT->setColumnWidth(0, 250);
-    for (int colonna = 1; colonna < 4; ++colonna)
-        stgLCLT->setColumnHidden(colonna, true);
-    stgLCLT->setSelectionBehavior(QAbstractItemView::SelectRows);
-    stgLCLT->setSelectionMode(QAbstractItemView::SingleSelection);
-    stgLCLT->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    stgLCLT->setShowGrid(false);
-    stgLCLT->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stgLCLT->setTabKeyNavigation(false);
+    ImpostaVistaComuni(stgLCLT, 250);
     stgLCLT->setFocusPolicy(Qt::ClickFocus);
 
     lsbEsito = new QListWidget(this);
@@ -194,14 +181,7 @@ void TfrmCorrispondenza::edtLuogoDiNascitaChange()
     prima.provincia = AWin(edtProvincia->text());
     const StatoLuogo dopo = Completa(m_tabelle.comuni, AWin(edtLuogoDiNascita->text()), prima);
     m_inCompletamento = true;
-    const QString testo = DaWin(dopo.testo);
-    if (testo != edtLuogoDiNascita->text())
-        edtLuogoDiNascita->setText(testo);
-    if (dopo.cursoreAllaFine) {
-        edtLuogoDiNascita->deselect();
-        edtLuogoDiNascita->setCursorPosition(static_cast<int>(testo.size()));
-    }
-    edtProvincia->setText(DaWin(dopo.provincia));
+    MostraCompletamento(edtLuogoDiNascita, edtProvincia, dopo);
     m_inCompletamento = false;
     m_luogo = dopo;
     if (m_tabelle.comuni.Righe() > 0) {

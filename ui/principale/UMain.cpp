@@ -209,23 +209,8 @@ void TfrmMain::CreaControlli()
     stgLCLT->setGeometry(81, 210, 263, 62);
     stgLCLT->setFrameShape(QFrame::NoFrame);
     stgLCLT->setStyleSheet(QStringLiteral("QTableView { background: white; }"));
-    stgLCLT->horizontalHeader()->hide();
-    stgLCLT->verticalHeader()->hide();
-    stgLCLT->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    stgLCLT->verticalHeader()->setMinimumSectionSize(15);
-    stgLCLT->verticalHeader()->setDefaultSectionSize(15);
-    stgLCLT->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    stgLCLT->setColumnWidth(0, 230);
-    for (int colonna = 1; colonna < 4; ++colonna)
-        stgLCLT->setColumnHidden(colonna, true);
-    stgLCLT->setSelectionBehavior(QAbstractItemView::SelectRows);
-    stgLCLT->setSelectionMode(QAbstractItemView::SingleSelection);
-    stgLCLT->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    stgLCLT->setShowGrid(false);
-    stgLCLT->setWordWrap(false);
-    stgLCLT->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ImpostaVistaComuni(stgLCLT, 230);
     stgLCLT->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    stgLCLT->setTabKeyNavigation(false);
     stgLCLT->setFont(fontDati);
     stgLCLT->installEventFilter(this);
     stgLCLT->viewport()->installEventFilter(this);
