@@ -261,7 +261,7 @@ ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const Stori
     : m_tabelle(tabelle), m_storia(storia), m_lavoro(lavoro), m_colonne(colonne),
       m_formato(formato), m_campiIntestazione(campiIntestazione), m_completo(completo),
       m_anno(annoCorrente > 0 ? annoCorrente : AnnoCorrente()),
-      m_analizzatore(tabelle.comuni, m_anno)
+      m_analizzatore(tabelle.comuni, m_anno), m_nomi(tabelle.comuni)
 {
     for (const auto &n : Necessarie(lavoro))
         m_ultimaNecessaria = std::max(m_ultimaNecessaria, m_colonne.*n.colonna);
@@ -354,8 +354,8 @@ void ElaboratoreElenco::Elabora(RecordCsv &record, RigaElenco &riga) const
 
 void ElaboratoreElenco::Calcola(RigaElenco &riga) const
 {
-    riga.calcolo = CalcolaCF(
-        DatiDaPersona(m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno));
+    riga.calcolo = CalcolaCF(DatiDaPersona(
+        m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno, &m_nomi));
     if (riga.calcolo.Riuscito()) {
         riga.esito = EsitoRiga::Valida;
         riga.aggiunte[0] = riga.calcolo.codice;
@@ -408,7 +408,8 @@ void ElaboratoreElenco::Corrisponde(RigaElenco &riga) const
     CodiceDellaRiga(riga);
     riga.corrispondenza = Corrispondenza(
         riga.codice,
-        DatiDaPersona(m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno),
+        DatiDaPersona(m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno,
+                      &m_nomi),
         m_storia);
     riga.calcolo = riga.corrispondenza.calcolo;
     const EsitoCorrispondenza &e = riga.corrispondenza;

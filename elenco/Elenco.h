@@ -122,6 +122,7 @@ private:
     bool m_completo;
     int m_anno;
     AnalizzatoreCF m_analizzatore;
+    IndiceNomi m_nomi;           // the places by name, for the people of the list
     int m_ultimaNecessaria = -1; // the rightmost column the work reads
 };
 

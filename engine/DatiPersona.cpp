@@ -26,7 +26,26 @@ int RigaPerNome(const TabellaComuni &tabella, std::string_view nome,
     return -1;
 }
 
-DatiCalcolo DatiDaPersona(const TabellaComuni &tabella, const Persona &persona, int annoCorrente)
+IndiceNomi::IndiceNomi(const TabellaComuni &tabella) : m_tabella(tabella)
+{
+    for (int riga = 0; riga < tabella.Righe(); ++riga)
+        m_righe[Rifila(tabella.Riga(riga).Nome())].push_back(riga);
+}
+
+int IndiceNomi::Riga(std::string_view nome, const std::optional<std::string> &provincia) const
+{
+    const auto it = m_righe.find(Rifila(nome));
+    if (it == m_righe.end())
+        return -1;
+    for (const int riga : it->second) {
+        if (!provincia || Rifila(m_tabella.Riga(riga).Provincia()) == Rifila(*provincia))
+            return riga;
+    }
+    return -1;
+}
+
+DatiCalcolo DatiDaPersona(const TabellaComuni &tabella, const Persona &persona, int annoCorrente,
+                          const IndiceNomi *indice)
 {
     DatiCalcolo dati;
     dati.cognome = MaiuscoloWin1252(persona.cognome);
@@ -39,7 +58,8 @@ DatiCalcolo DatiDaPersona(const TabellaComuni &tabella, const Persona &persona, 
     if (persona.provincia)
         provincia = MaiuscoloWin1252(*persona.provincia);
     dati.luogoScelto = true;
-    const int riga = RigaPerNome(tabella, dati.luogo, provincia);
+    const int riga =
+        indice ? indice->Riga(dati.luogo, provincia) : RigaPerNome(tabella, dati.luogo, provincia);
     if (riga >= 0) {
         const RigaComune &r = tabella.Riga(riga);
         dati.luogo = std::string(Rifila(r.Nome()));

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // A person's data typed outside the main window (the command line, a list, the
 // correspondence dialog) turned into the fields of the Calcola command, so that every front
@@ -31,9 +33,23 @@ std::string CampoSesso(std::string_view testo);
 int RigaPerNome(const TabellaComuni &tabella, std::string_view nome,
                 const std::optional<std::string> &provincia);
 
+// The rows of each trimmed name, in file order, for many lookups by name (a list of people):
+// the same answers as RigaPerNome without walking the table each time.
+class IndiceNomi
+{
+public:
+    explicit IndiceNomi(const TabellaComuni &tabella);
+    int Riga(std::string_view nome, const std::optional<std::string> &provincia) const;
+
+private:
+    const TabellaComuni &m_tabella;
+    std::unordered_map<std::string_view, std::vector<int>> m_righe;
+};
+
 // The fields as the window would hold them: surname, name, sex, place and province forced to
 // upper case as the fields force them, the place taken as chosen from the list. A place with
 // no row leaves the row's place code and province empty, which the computation refuses in
 // its own turn ("Luogo di nascita inesistente").
+// With `indice` (built over the same table) the place is found through it.
 DatiCalcolo DatiDaPersona(const TabellaComuni &tabella, const Persona &persona,
-                          int annoCorrente = 0);
+                          int annoCorrente = 0, const IndiceNomi *indice = nullptr);

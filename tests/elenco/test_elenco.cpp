@@ -257,6 +257,67 @@ TEST_F(Elenchi, AListThatIsNoListForTheWorkIsRefused)
     EXPECT_EQ(cartella.erroreFile->motivo, "il percorso indica una cartella");
 }
 
+TEST_F(Elenchi, EveryCoreAnswersByteForByteAsOneThreadDoes)
+{
+    // Enough rows for many blocks, of every kind: valid, invalid, refused, quoted, empty.
+    std::string testo = "cognome;nome;sesso;data_nascita;luogo_nascita;codice\r\n";
+    const char *righe[] = {
+        "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H501U\r\n",
+        "Rossi;Mario;F;01/01/1980;Roma;RSSMRA80A01H501U\r\n",
+        "\"Rossi; Jr\";Mario;M;01/01/1980;Roma;RSSMRA80A01H501U\r\n",
+        "Bianchi;Lucia;F;1990-05-02;Albese con Cassano;BNCLCU90E42A152Z\r\n",
+        "\r\n",
+        "Rossi;\"Ma\r\nrio\";M;01/01/1980;Roma;RSSMRA80A01H501U\r\n",
+        "Corto;x\r\n",
+    };
+    for (int i = 0; i < 30000; ++i)
+        testo += righe[i % 7];
+    const std::string file = m_cartella.File("lunga.csv");
+    ScriviFile(file, testo);
+    OpzioniElenco opzioni;
+    opzioni.lavoro = LavoroElenco::Corrisponde;
+    opzioni.annoCorrente = 2026;
+
+    std::string uno;
+    FormatoCsv formato;
+    DestinazioneElenco serie;
+    serie.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
+                             const ElaboratoreElenco &) {
+        formato = f;
+        ScriviIntestazioneCsv(uno, f, campi, opzioni.lavoro);
+    };
+    serie.riga = [&](const RigaElenco &riga) -> EsitoFile {
+        ScriviRigaCsv(uno, formato, riga);
+        return std::nullopt;
+    };
+    const EsitoElenco e1 = EseguiElenco(file, opzioni, *s_tabelle, s_storia, serie);
+
+    std::string tutti;
+    DestinazioneElenco parallela;
+    parallela.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
+                                 const ElaboratoreElenco &) {
+        formato = f;
+        ScriviIntestazioneCsv(tutti, f, campi, opzioni.lavoro);
+    };
+    parallela.formatta = [&](const RigaElenco &riga, std::string &uscita) {
+        ScriviRigaCsv(uscita, formato, riga);
+    };
+    parallela.scrivi = [&](std::string_view blocco) -> EsitoFile {
+        tutti += blocco;
+        return std::nullopt;
+    };
+    const EsitoElenco e2 = EseguiElenco(file, opzioni, *s_tabelle, s_storia, parallela);
+
+    ASSERT_TRUE(e1.Riuscito());
+    ASSERT_TRUE(e2.Riuscito());
+    // Per seven lines: two valid, one not corresponding, three refused, one empty.
+    EXPECT_EQ(TestoConteggi(e1.conteggi), "righe 25714, valide 8572, non valide 4286, "
+                                          "rifiutate 12856");
+    EXPECT_EQ(TestoConteggi(e2.conteggi), TestoConteggi(e1.conteggi));
+    EXPECT_EQ(tutti.size(), uno.size());
+    EXPECT_TRUE(tutti == uno);
+}
+
 TEST_F(Elenchi, AStopRequestEndsTheRunBetweenRows)
 {
     std::atomic<bool> ferma{true};

@@ -117,6 +117,19 @@ TEST(LettoreCsv, EmptyLinesAreSkippedButCounted)
     }
 }
 
+TEST(LettoreCsv, CarriageReturnsAloneEndRowsToo)
+{
+    // Old spreadsheets of the Mac end their lines with a carriage return alone.
+    for (const std::size_t pezzo : {std::size_t{0}, std::size_t{3}}) {
+        const Letto l = Leggi("a;b\r1;2\r3;4\n5;6", pezzo);
+        ASSERT_EQ(l.record.size(), 4u) << pezzo;
+        EXPECT_EQ(l.record[1].second, (Campi{"1", "2"}));
+        EXPECT_EQ(l.record[2].second, (Campi{"3", "4"}));
+        EXPECT_EQ(l.record[3].second, (Campi{"5", "6"}));
+        EXPECT_EQ(l.record[3].first, 4);
+    }
+}
+
 TEST(LettoreCsv, BlanksAroundFieldsAreKept)
 {
     const Letto l = Leggi("a;b\n  Rossi ; Mario\t\n");

@@ -307,3 +307,32 @@ TEST(StoriaSigle, LinksAreFollowedBothWaysAndThroughSeveralChanges)
     EXPECT_TRUE(storia.Collegate("E005", "F006"));
     EXPECT_FALSE(storia.Collegate("E005", "G007"));
 }
+
+TEST_F(Corrispondenze, TheIndexOfNamesFindsTheRowsTheWalkFinds)
+{
+    const IndiceNomi indice(s_tabelle->comuni);
+    struct Caso
+    {
+        const char *nome;
+        std::optional<std::string> provincia;
+    };
+    const Caso casi[] = {
+        {"ROMA", std::nullopt},
+        {" ROMA ", "RM"},
+        {"ABBADIA CERRETO", std::nullopt},
+        {"ABBADIA CERRETO", "MI"},
+        {"ABBADIA CERRETO", "LO"},
+        {"ALM\xC8", "BG"},
+        {"ATLANTIDE", std::nullopt},
+        {"ROMA", "MI"},
+        {"", std::nullopt},
+        {"FRANCIA", std::nullopt},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const int riga = RigaPerNome(s_tabelle->comuni, caso.nome, caso.provincia);
+        EXPECT_EQ(indice.Riga(caso.nome, caso.provincia), riga);
+    }
+    EXPECT_GE(indice.Riga("ABBADIA CERRETO", "MI"), 0);
+    EXPECT_NE(indice.Riga("ABBADIA CERRETO", "MI"), indice.Riga("ABBADIA CERRETO", "LO"));
+}
