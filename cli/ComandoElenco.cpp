@@ -95,6 +95,7 @@ int ComandoElenco(const Argomenti &a)
         else
             ScriviRigaCsv(testo, formato, riga);
     };
+    destinazione.formattaCsv = !a.json;
     destinazione.scrivi = [&](std::string_view testo) -> EsitoFile {
         if (auto errore = svuota(true))
             return errore;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view Si = "s\xEC"; // "sì"
 constexpr std::string_view No = "no";
+constexpr std::string_view SiUtf8 = "s\xC3\xAC";
 
 bool Ascii(std::string_view testo)
 {
@@ -87,6 +88,28 @@ std::vector<Necessaria> Necessarie(LavoroElenco lavoro)
     return n;
 }
 
+// What a byte needs in a row written at once: 0 nothing, 1 quoting, 2 its UTF-8 form when
+// engine text goes to a UTF-8 list.
+struct ClassiByte
+{
+    std::array<unsigned char, 256> classe{};
+    char separatore = 0;
+};
+
+const ClassiByte &Classi(char separatore)
+{
+    thread_local ClassiByte classi;
+    if (classi.separatore != separatore) {
+        classi.classe.fill(0);
+        for (int b = 0x80; b < 0x100; ++b)
+            classi.classe[static_cast<std::size_t>(b)] = 2;
+        for (const char c : {separatore, '"', '\n', '\r'})
+            classi.classe[static_cast<unsigned char>(c)] = 1;
+        classi.separatore = separatore;
+    }
+    return classi;
+}
+
 // Whether a field must be quoted: it holds the delimiter, a quote or a line break.
 bool DaQuotare(std::string_view campo, char separatore)
 {
@@ -126,7 +149,7 @@ void AggiungiTesto(std::string &out, const FormatoCsv &formato, std::string_view
 
 void FineRiga(std::string &out, const FormatoCsv &formato)
 {
-    out += formato.crlf ? "\r\n" : "\n";
+    out += formato.crlf ? std::string_view("\r\n") : std::string_view("\n");
 }
 
 } // namespace
@@ -382,25 +405,123 @@ void ElaboratoreElenco::CodiceDellaRiga(RigaElenco &riga) const
         riga.codice = MaiuscoloWin1252(Rifila(TestoCampo(campo, m_formato)));
 }
 
+namespace {
+
+// The verdict of a checked code: a code the form checks refuse is a refused row.
+EsitoRiga EsitoControllo(const EsitoRapido &esito, std::string_view codice)
+{
+    if (esito.valido)
+        return EsitoRiga::Valida;
+    return ControllaFormaCF(codice).errore != ErroreForma::Nessuno ? EsitoRiga::Rifiutata
+                                                                   : EsitoRiga::NonValida;
+}
+
+// The answer's columns of a checked code, in order (the problem still with its line feeds);
+// `sesso` holds the sex character the second column shows.
+std::array<std::string_view, 6> RisposteControllo(const EsitoRapido &esito, const char &sesso)
+{
+    return {esito.valido ? Si : No, std::string_view(&sesso, esito.sesso != 0 ? 1 : 0),
+            esito.Data(),           esito.luogo,
+            esito.provincia,        esito.problema};
+}
+
+} // namespace
+
 void ElaboratoreElenco::Controlla(RigaElenco &riga) const
 {
     CodiceDellaRiga(riga);
     const EsitoRapido esito = m_analizzatore.Verifica(riga.codice);
-    const bool rifiutato =
-        !esito.valido && ControllaFormaCF(riga.codice).errore != ErroreForma::Nessuno;
-    riga.esito = esito.valido ? EsitoRiga::Valida
-                              : (rifiutato ? EsitoRiga::Rifiutata : EsitoRiga::NonValida);
-    riga.aggiunte[0] = esito.valido ? Si : No;
-    if (esito.sesso != 0)
-        riga.aggiunte[1].assign(1, esito.sesso);
-    riga.aggiunte[2] = esito.Data();
-    riga.aggiunte[3] = esito.luogo;
-    riga.aggiunte[4] = esito.provincia;
-    riga.aggiunte[5] = SuUnaRiga(esito.problema);
-    if (rifiutato)
+    riga.esito = EsitoControllo(esito, riga.codice);
+    const auto valori = RisposteControllo(esito, esito.sesso);
+    for (std::size_t i = 0; i + 1 < valori.size(); ++i)
+        riga.aggiunte[i] = valori[i];
+    riga.aggiunte[5] = SuUnaRiga(valori[5]);
+    if (riga.esito == EsitoRiga::Rifiutata)
         riga.rifiuto = riga.aggiunte[5];
     else if (m_completo)
         riga.analisi = m_analizzatore.Analizza(riga.codice, riga.codice, false);
+}
+
+bool ElaboratoreElenco::ControllaLinea(std::string_view linea, std::string &out,
+                                       EsitoRiga &esito) const
+{
+    if (m_lavoro != LavoroElenco::Controlla || m_completo || m_formato.virgolette)
+        return false;
+    // The code's field, and whether the line has exactly the header's fields, not all empty.
+    const char separatore = m_formato.separatore;
+    std::string_view codice;
+    std::size_t campi = 0;
+    bool vuota = true;
+    for (std::size_t i = 0;;) {
+        const std::size_t fine = linea.find(separatore, i);
+        const std::string_view campo = linea.substr(i, fine == linea.npos ? linea.npos : fine - i);
+        if (static_cast<int>(campi) == m_colonne.codice)
+            codice = campo;
+        vuota = vuota && campo.empty();
+        ++campi;
+        if (fine == linea.npos)
+            break;
+        i = fine + 1;
+    }
+    codice = Rifila(codice);
+    if (campi != m_campiIntestazione || vuota || codice.size() > 32)
+        return false;
+    // The code as the code field holds it; anything beyond ASCII takes the general way.
+    char maiuscolo[32];
+    for (std::size_t i = 0; i < codice.size(); ++i) {
+        const auto c = static_cast<unsigned char>(codice[i]);
+        if (c >= 0x80)
+            return false;
+        maiuscolo[i] = static_cast<char>(static_cast<unsigned>(c - 'a') < 26u ? c - 32 : c);
+    }
+    const std::string_view testo(maiuscolo, codice.size());
+    const EsitoRapido verdetto = m_analizzatore.Verifica(testo);
+
+    // The line as it was, then the answer, put together in a buffer and appended at once; a
+    // value that would need quoting or the general conversion to UTF-8 leaves the line to
+    // the general way.
+    const auto &classe = Classi(separatore).classe;
+    char buffer[1024];
+    if (linea.size() > 512)
+        return false;
+    std::memcpy(buffer, linea.data(), linea.size());
+    std::size_t n = linea.size();
+    for (const std::string_view valore : RisposteControllo(verdetto, verdetto.sesso)) {
+        if (n + 2 * valore.size() + 4 > sizeof buffer)
+            return false;
+        buffer[n++] = separatore;
+        // The verdict of nearly every row, its UTF-8 form known.
+        if (valore.data() == Si.data() && !m_formato.win1252) {
+            std::memcpy(buffer + n, SiUtf8.data(), SiUtf8.size());
+            n += SiUtf8.size();
+            continue;
+        }
+        for (const char c : valore) {
+            const auto b = static_cast<unsigned char>(c);
+            if (classe[b] == 0) {
+                buffer[n++] = c;
+                continue;
+            }
+            if (c == separatore || c == '"')
+                return false;
+            if (c == '\n' || c == '\r') {
+                buffer[n++] = ' ';
+            } else if (b < 0x80 || m_formato.win1252) {
+                buffer[n++] = c;
+            } else if (b >= 0xA0) {
+                buffer[n++] = static_cast<char>(0xC0 | (b >> 6));
+                buffer[n++] = static_cast<char>(0x80 | (b & 0x3F));
+            } else {
+                return false;
+            }
+        }
+    }
+    if (m_formato.crlf)
+        buffer[n++] = '\r';
+    buffer[n++] = '\n';
+    out.append(buffer, n);
+    esito = EsitoControllo(verdetto, testo);
+    return true;
 }
 
 void ElaboratoreElenco::Corrisponde(RigaElenco &riga) const
@@ -450,28 +571,6 @@ namespace {
 
 // A row none of whose fields needs quoting, put together in a buffer of its own and
 // appended at once (the common row of a list); false, with nothing written, otherwise.
-// What a byte needs in a row written at once: 0 nothing, 1 quoting, 2 its UTF-8 form when
-// engine text goes to a UTF-8 list.
-struct ClassiByte
-{
-    std::array<unsigned char, 256> classe{};
-    char separatore = 0;
-};
-
-const ClassiByte &Classi(char separatore)
-{
-    thread_local ClassiByte classi;
-    if (classi.separatore != separatore) {
-        classi.classe.fill(0);
-        for (int b = 0x80; b < 0x100; ++b)
-            classi.classe[static_cast<std::size_t>(b)] = 2;
-        for (const char c : {separatore, '"', '\n', '\r'})
-            classi.classe[static_cast<unsigned char>(c)] = 1;
-        classi.separatore = separatore;
-    }
-    return classi;
-}
-
 bool RigaSemplice(std::string &out, const FormatoCsv &formato,
                   const std::vector<std::string> &campi, const std::vector<std::string> &aggiunte,
                   bool campiSemplici)
@@ -575,10 +674,12 @@ ssize_t LeggiDa(int fd, char *buffer, std::size_t n)
 EsitoFile FileUtf8(int fd, const std::string &nome, bool &utf8)
 {
     utf8 = true;
-    std::string buffer(Blocco + 4, '\0');
+    // Large reads: the whole file goes by before the first row is answered.
+    constexpr std::size_t Esame = std::size_t{1} << 20;
+    std::string buffer(Esame + 4, '\0');
     std::size_t riporto = 0;
     for (;;) {
-        const ssize_t letti = LeggiDa(fd, buffer.data() + riporto, Blocco);
+        const ssize_t letti = LeggiDa(fd, buffer.data() + riporto, Esame);
         if (letti < 0)
             return ErroreSistema(nome, errno);
         std::size_t pieno = riporto + static_cast<std::size_t>(letti);
@@ -606,6 +707,16 @@ EsitoFile FileUtf8(int fd, const std::string &nome, bool &utf8)
     return std::nullopt;
 }
 
+// A row of empty fields only (";;;") is an empty line of a spreadsheet.
+bool RecordVuoto(const RecordCsv &record)
+{
+    for (std::size_t i = 0; i < record.numero; ++i) {
+        if (!record.campi[i].empty())
+            return false;
+    }
+    return true;
+}
+
 // The rows of a list answered on every core: the reading thread gathers records into blocks,
 // workers answer and write each block into its own text, and the reading thread hands the
 // texts on in the order of the file. A fixed number of blocks is in flight, so memory does not
@@ -630,35 +741,33 @@ public:
     // Takes the record's fields into the current block.
     void Aggiungi(RecordCsv &record)
     {
-        if (!m_corrente) {
-            // A block already written is used again, fields and all, so that its strings
-            // keep their room.
-            std::lock_guard blocco(m_mutex);
-            if (!m_liberi.empty()) {
-                m_corrente = std::move(m_liberi.back());
-                m_liberi.pop_back();
-                m_corrente->numero = 0;
-                m_corrente->pronto = false;
-            } else {
-                m_corrente = std::make_shared<Lotto>();
-            }
-        }
-        Lotto &l = *m_corrente;
+        Lotto &l = Corrente();
         if (l.numero == l.record.size())
             l.record.emplace_back();
-        RecordCsv &r = l.record[l.numero++];
+        RecordCsv &r = l.record[l.numero];
         std::swap(r.campi, record.campi);
         r.numero = record.numero;
         r.riga = record.riga;
         r.semplice = record.semplice;
-        if (l.numero == RigheLotto)
+        l.voci.push_back({record.riga, 0, 0, l.numero++});
+        if (l.voci.size() == RigheLotto)
+            Spedisci();
+    }
+
+    // Takes a line without quotes into the current block.
+    void AggiungiLinea(std::string_view linea, long long riga)
+    {
+        Lotto &l = Corrente();
+        l.voci.push_back({riga, l.testo.size(), linea.size(), std::string::npos});
+        l.testo += linea;
+        if (l.voci.size() == RigheLotto)
             Spedisci();
     }
 
     // Sends the last block and waits for every answer; the first failure to write.
     EsitoFile Chiudi()
     {
-        if (m_corrente && m_corrente->numero > 0)
+        if (m_corrente && !m_corrente->voci.empty())
             Spedisci();
         while (!m_errore) {
             std::unique_lock blocco(m_mutex);
@@ -676,14 +785,46 @@ public:
 private:
     static constexpr std::size_t RigheLotto = 4096;
 
+    // One row of a block: a record read by the general way, or a line without quotes kept
+    // whole in the block's text.
+    struct Voce
+    {
+        long long riga;
+        std::size_t inizio; // of the line in `testo`
+        std::size_t lunghezza;
+        std::size_t record; // the record's index, or npos for a line
+    };
+
     struct Lotto
     {
         std::vector<RecordCsv> record;
         std::size_t numero = 0;
+        std::vector<Voce> voci;
+        std::string testo;
         std::string uscita;
         ConteggiElenco conteggi;
         bool pronto = false;
     };
+
+    // The block being filled; a block already written is used again, fields and all, so
+    // that its strings keep their room.
+    Lotto &Corrente()
+    {
+        if (!m_corrente) {
+            std::lock_guard blocco(m_mutex);
+            if (!m_liberi.empty()) {
+                m_corrente = std::move(m_liberi.back());
+                m_liberi.pop_back();
+                m_corrente->numero = 0;
+                m_corrente->voci.clear();
+                m_corrente->testo.clear();
+                m_corrente->pronto = false;
+            } else {
+                m_corrente = std::make_shared<Lotto>();
+            }
+        }
+        return *m_corrente;
+    }
 
     void Spedisci()
     {
@@ -717,6 +858,7 @@ private:
     void Lavora()
     {
         RigaElenco riga;
+        RecordCsv sciolto; // a line split for the general way
         for (;;) {
             std::shared_ptr<Lotto> lotto;
             {
@@ -729,8 +871,26 @@ private:
             }
             lotto->uscita.clear();
             lotto->conteggi = {};
-            for (std::size_t i = 0; i < lotto->numero; ++i) {
-                m_elaboratore.Elabora(lotto->record[i], riga);
+            for (const Voce &voce : lotto->voci) {
+                RecordCsv *record = nullptr;
+                if (voce.record != std::string::npos) {
+                    record = &lotto->record[voce.record];
+                } else {
+                    const std::string_view linea(lotto->testo.data() + voce.inizio, voce.lunghezza);
+                    EsitoRiga esito;
+                    if (m_destinazione.formattaCsv &&
+                        m_elaboratore.ControllaLinea(linea, lotto->uscita, esito)) {
+                        lotto->conteggi.Conta(esito);
+                        continue;
+                    }
+                    sciolto.numero = 0;
+                    sciolto.riga = voce.riga;
+                    LettoreCsv::DividiLinea(linea, m_elaboratore.Formato().separatore, sciolto);
+                    record = &sciolto;
+                }
+                if (RecordVuoto(*record))
+                    continue;
+                m_elaboratore.Elabora(*record, riga);
                 lotto->conteggi.Conta(riga.esito);
                 m_destinazione.formatta(riga, lotto->uscita);
             }
@@ -876,8 +1036,15 @@ EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzio
                                 intestazione.size(), opzioni.completo, opzioni.annoCorrente);
             if (destinazione.intestazione)
                 destinazione.intestazione(formato, intestazione, *elaboratore);
-            if (destinazione.formatta)
+            if (destinazione.formatta) {
                 parallelo = std::make_unique<Parallelo>(*elaboratore, destinazione);
+                lettore.ConsegnaLinee([&](std::string_view linea, long long numero) {
+                    if (fermato)
+                        return;
+                    parallelo->AggiungiLinea(linea, numero);
+                    fermato = parallelo->Fallito();
+                });
+            }
             return;
         }
         if (opzioni.ferma && opzioni.ferma->load(std::memory_order_relaxed)) {
@@ -885,17 +1052,14 @@ EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzio
             fermato = true;
             return;
         }
-        // A row of empty fields only (";;;") is an empty line of a spreadsheet.
-        bool vuota = true;
-        for (std::size_t i = 0; i < record.numero && vuota; ++i)
-            vuota = record.campi[i].empty();
-        if (vuota)
-            return;
         if (parallelo) {
+            // Empty rows are told apart by the workers, as those of the lines are.
             parallelo->Aggiungi(record);
             fermato = parallelo->Fallito();
             return;
         }
+        if (RecordVuoto(record))
+            return;
         elaboratore->Elabora(record, riga);
         esito.conteggi.Conta(riga.esito);
         if (destinazione.riga) {

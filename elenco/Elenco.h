@@ -102,6 +102,11 @@ public:
     // The record's fields pass to the row (the record keeps the row's previous ones).
     void Elabora(RecordCsv &record, RigaElenco &riga) const;
 
+    // A line of the list read without quotes, checked and written as ScriviRigaCsv writes
+    // it straight from the line (the check of a list of codes, row by row as fast as the
+    // batch); false, with nothing written, when the line needs the general way.
+    bool ControllaLinea(std::string_view linea, std::string &out, EsitoRiga &esito) const;
+
     const ColonneElenco &Colonne() const { return m_colonne; }
     const FormatoCsv &Formato() const { return m_formato; }
     LavoroElenco Lavoro() const { return m_lavoro; }
@@ -179,6 +184,8 @@ struct DestinazioneElenco
     // handed to `scrivi` in the order of the file. The rows are then answered on every core.
     std::function<void(const RigaElenco &, std::string &uscita)> formatta;
     std::function<EsitoFile(std::string_view testo)> scrivi;
+    // `formatta` writes exactly ScriviRigaCsv's text: a line may then be answered straight.
+    bool formattaCsv = false;
     std::function<void(std::uint64_t letti, std::uint64_t totale)> avanzamento;
 };
 

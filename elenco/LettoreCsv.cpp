@@ -137,26 +137,43 @@ void LettoreCsv::Semplice(std::string_view riga)
         ++m_vuote;
         return;
     }
-    const char separatore = m_formato.separatore;
-    m_record.semplice = true;
-    for (;;) {
-        const std::size_t fine = riga.find(separatore);
-        Campo(const_cast<char *>(riga.data()), std::min(fine, riga.size()), this);
-        if (fine == std::string_view::npos)
-            break;
-        riga.remove_prefix(fine + 1);
+    if (m_linea) {
+        ++m_record.riga;
+        m_linea(riga, m_record.riga);
+        return;
     }
+    const std::size_t prima = m_record.numero;
+    DividiLinea(riga, m_formato.separatore, m_record);
+    m_byteRecord += riga.size() + (m_record.numero - prima);
+    if (m_byteRecord > m_massimo)
+        m_troppoLunga = true;
     FineRecord('\n', this);
 }
 
-bool LettoreCsv::Riga(std::string_view riga)
+void LettoreCsv::DividiLinea(std::string_view linea, char separatore, RecordCsv &record)
+{
+    record.semplice = true;
+    for (;;) {
+        const std::size_t fine = linea.find(separatore);
+        if (record.numero == record.campi.size())
+            record.campi.emplace_back();
+        record.campi[record.numero++].assign(linea.substr(0, fine));
+        if (fine == std::string_view::npos)
+            break;
+        linea.remove_prefix(fine + 1);
+    }
+}
+
+bool LettoreCsv::Riga(std::string_view riga, bool virgolette, bool ritorni)
 {
     // Within a quoted field, or a line with a quote or a lone carriage return, libcsv reads
-    // it; every other line is split right here, which is most of any list.
+    // it; every other line is split right here, which is most of any list. A piece of the
+    // input without quotes or carriage returns at all spares the look at each line.
     const std::string_view corpo = riga.substr(0, riga.size() - 1);
-    const bool semplice =
-        m_inCsv == false && riga.find('"') == std::string_view::npos &&
-        (corpo.empty() || corpo.substr(0, corpo.size() - 1).find('\r') == std::string_view::npos);
+    const bool semplice = m_inCsv == false &&
+                          (!virgolette || riga.find('"') == std::string_view::npos) &&
+                          (!ritorni || corpo.empty() ||
+                           corpo.substr(0, corpo.size() - 1).find('\r') == std::string_view::npos);
     if (semplice) {
         if (riga.size() > m_massimo)
             return TroppoLunga();
@@ -173,6 +190,8 @@ bool LettoreCsv::Riga(std::string_view riga)
 
 bool LettoreCsv::Analizza(std::string_view testo)
 {
+    const bool virgolette = testo.find('"') != std::string_view::npos;
+    const bool ritorni = testo.find('\r') != std::string_view::npos;
     while (!testo.empty()) {
         const std::size_t acapo = testo.find('\n');
         if (acapo == std::string_view::npos) {
@@ -198,11 +217,11 @@ bool LettoreCsv::Analizza(std::string_view testo)
             m_resto.append(riga);
             const std::string intera = std::move(m_resto);
             m_resto.clear();
-            if (!Riga(intera))
+            if (!Riga(intera, true, true))
                 return false;
             continue;
         }
-        if (!Riga(riga))
+        if (!Riga(riga, virgolette, ritorni))
             return false;
     }
     return true;

@@ -52,6 +52,17 @@ public:
     // The end of the input: the last record, even without its line end.
     bool Fine();
 
+    // From now on a line without quotes is handed on whole to `consegna` (with its row
+    // number), not split into a record; the reader of a list that echoes such lines as they
+    // are saves the work.
+    void ConsegnaLinee(std::function<void(std::string_view linea, long long riga)> consegna)
+    {
+        m_linea = std::move(consegna);
+    }
+
+    // Splits a line without quotes into `record`'s fields at `separatore`.
+    static void DividiLinea(std::string_view linea, char separatore, RecordCsv &record);
+
     // The format seen so far (complete once the first record has been handed on).
     const FormatoCsv &Formato() const { return m_formato; }
     void ImpostaWin1252(bool win1252) { m_formato.win1252 = win1252; }
@@ -65,7 +76,9 @@ private:
     static void FineRecord(int carattere, void *lettore);
     bool Avvia(bool fine);
     bool Analizza(std::string_view testo);
-    bool Riga(std::string_view riga); // one line with its line feed
+    // One line with its line feed; `virgolette` and `ritorni`: whether the piece it comes from
+    // holds quotes and carriage returns at all.
+    bool Riga(std::string_view riga, bool virgolette, bool ritorni);
     void Semplice(std::string_view riga);
     bool DaLibcsv(std::string_view testo);
     bool TroppoLunga();
@@ -85,6 +98,7 @@ private:
     long long m_vuote = 0;
     std::string m_errore;
     std::function<void(RecordCsv &)> m_consegna;
+    std::function<void(std::string_view, long long)> m_linea;
 };
 
 // True when `testo` is well-formed UTF-8.

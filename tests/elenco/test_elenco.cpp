@@ -259,7 +259,8 @@ TEST_F(Elenchi, AListThatIsNoListForTheWorkIsRefused)
 
 TEST_F(Elenchi, EveryCoreAnswersByteForByteAsOneThreadDoes)
 {
-    // Enough rows for many blocks, of every kind: valid, invalid, refused, quoted, empty.
+    // Enough rows for many blocks, of every kind: valid, invalid, refused, quoted, empty,
+    // short, long, in lower case, beyond ASCII.
     std::string testo = "cognome;nome;sesso;data_nascita;luogo_nascita;codice\r\n";
     const char *righe[] = {
         "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H501U\r\n",
@@ -269,53 +270,67 @@ TEST_F(Elenchi, EveryCoreAnswersByteForByteAsOneThreadDoes)
         "\r\n",
         "Rossi;\"Ma\r\nrio\";M;01/01/1980;Roma;RSSMRA80A01H501U\r\n",
         "Corto;x\r\n",
+        ";;;;;\r\n",
+        "Rossi;Mario;M;01/01/1980;Roma; rssmra80a01h501u \r\n",
+        "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H501\r\n",
+        "Rossi;Mario;M;01/01/1980;Roma;RSSMR\xC3\x80"
+        "80A01H501U\r\n",
+        "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H501U;;\r\n",
+        "Rossi;Mario;M;01/01/1980;Roma;;\r\n",
+        "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H5O1U\r\n",
     };
+    constexpr int Tipi = sizeof righe / sizeof righe[0];
     for (int i = 0; i < 30000; ++i)
-        testo += righe[i % 7];
+        testo += righe[i % Tipi];
     const std::string file = m_cartella.File("lunga.csv");
     ScriviFile(file, testo);
-    OpzioniElenco opzioni;
-    opzioni.lavoro = LavoroElenco::Corrisponde;
-    opzioni.annoCorrente = 2026;
 
-    std::string uno;
-    FormatoCsv formato;
-    DestinazioneElenco serie;
-    serie.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
-                             const ElaboratoreElenco &) {
-        formato = f;
-        ScriviIntestazioneCsv(uno, f, campi, opzioni.lavoro);
-    };
-    serie.riga = [&](const RigaElenco &riga) -> EsitoFile {
-        ScriviRigaCsv(uno, formato, riga);
-        return std::nullopt;
-    };
-    const EsitoElenco e1 = EseguiElenco(file, opzioni, *s_tabelle, s_storia, serie);
+    for (const LavoroElenco lavoro : {LavoroElenco::Controlla, LavoroElenco::Corrisponde}) {
+        SCOPED_TRACE(lavoro == LavoroElenco::Controlla ? "controlla" : "corrisponde");
+        OpzioniElenco opzioni;
+        opzioni.lavoro = lavoro;
+        opzioni.annoCorrente = 2026;
 
-    std::string tutti;
-    DestinazioneElenco parallela;
-    parallela.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
+        std::string uno;
+        FormatoCsv formato;
+        DestinazioneElenco serie;
+        serie.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
                                  const ElaboratoreElenco &) {
-        formato = f;
-        ScriviIntestazioneCsv(tutti, f, campi, opzioni.lavoro);
-    };
-    parallela.formatta = [&](const RigaElenco &riga, std::string &uscita) {
-        ScriviRigaCsv(uscita, formato, riga);
-    };
-    parallela.scrivi = [&](std::string_view blocco) -> EsitoFile {
-        tutti += blocco;
-        return std::nullopt;
-    };
-    const EsitoElenco e2 = EseguiElenco(file, opzioni, *s_tabelle, s_storia, parallela);
+            formato = f;
+            ScriviIntestazioneCsv(uno, f, campi, lavoro);
+        };
+        serie.riga = [&](const RigaElenco &riga) -> EsitoFile {
+            ScriviRigaCsv(uno, formato, riga);
+            return std::nullopt;
+        };
+        const EsitoElenco e1 = EseguiElenco(file, opzioni, *s_tabelle, s_storia, serie);
 
-    ASSERT_TRUE(e1.Riuscito());
-    ASSERT_TRUE(e2.Riuscito());
-    // Per seven lines: two valid, one not corresponding, three refused, one empty.
-    EXPECT_EQ(TestoConteggi(e1.conteggi), "righe 25714, valide 8572, non valide 4286, "
-                                          "rifiutate 12856");
-    EXPECT_EQ(TestoConteggi(e2.conteggi), TestoConteggi(e1.conteggi));
-    EXPECT_EQ(tutti.size(), uno.size());
-    EXPECT_TRUE(tutti == uno);
+        std::string tutti;
+        DestinazioneElenco parallela;
+        parallela.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
+                                     const ElaboratoreElenco &) {
+            formato = f;
+            ScriviIntestazioneCsv(tutti, f, campi, lavoro);
+        };
+        parallela.formatta = [&](const RigaElenco &riga, std::string &uscita) {
+            ScriviRigaCsv(uscita, formato, riga);
+        };
+        parallela.formattaCsv = true;
+        parallela.scrivi = [&](std::string_view blocco) -> EsitoFile {
+            tutti += blocco;
+            return std::nullopt;
+        };
+        const EsitoElenco e2 = EseguiElenco(file, opzioni, *s_tabelle, s_storia, parallela);
+
+        ASSERT_TRUE(e1.Riuscito());
+        ASSERT_TRUE(e2.Riuscito());
+        // Whole rounds of the kinds, then the first twelve again; the empty line and the row of
+        // empty fields are no rows.
+        EXPECT_EQ(e1.conteggi.righe, 30000 / Tipi * (Tipi - 2) + 10);
+        EXPECT_EQ(TestoConteggi(e2.conteggi), TestoConteggi(e1.conteggi));
+        EXPECT_EQ(tutti.size(), uno.size());
+        EXPECT_TRUE(tutti == uno);
+    }
 }
 
 TEST_F(Elenchi, AStopRequestEndsTheRunBetweenRows)
