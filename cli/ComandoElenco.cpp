@@ -122,8 +122,11 @@ int ComandoElenco(const Argomenti &a)
         errore = esegui();
     }
 
+    // A list that is no list for the work is named like a file that cannot be read, with
+    // what is wrong in it.
     if (!esito.errore.empty())
-        return ErroreUso(a, esito.errore);
+        return ErroreDati(
+            a, ErroreFile{a.posizionali[1] == "-" ? "stdin" : a.posizionali[1], esito.errore});
     if (errore && !errore->file.empty())
         return ErroreDati(a, *errore);
     StampaErrore(TestoConteggi(esito.conteggi) + '\n');

@@ -127,11 +127,9 @@ TEST(CliElenco, AHeaderWithoutTheColumnsIsExitTwoAndLeavesTheOutputAlone)
 
     const Risultato r = Cli({"elenco", "calcola", lista, "--output", esito});
     EXPECT_EQ(r.uscita, 2);
-    EXPECT_EQ(r.err.rfind("velmora-cli: colonne mancanti nell'intestazione: sesso, data_nascita, "
-                          "luogo_nascita\n",
-                          0),
-              0u)
-        << r.err;
+    EXPECT_EQ(r.err, "velmora-cli: Impossibile leggere il file \"" + lista +
+                         "\": colonne mancanti nell'intestazione: sesso, data_nascita, "
+                         "luogo_nascita\n");
     EXPECT_EQ(LeggiTutto(esito), "risultato di ieri");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cartella.Percorso()),
                             std::filesystem::directory_iterator()),
