@@ -38,9 +38,10 @@ int ComandoCorrisponde(const Argomenti &a)
     if (auto errore = ControllaArgomenti(a, 1, OpzioniPersona))
         return ErroreUso(a, *errore);
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaTabelle(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Tabelle())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
     StoriaSigle storia;
     if (auto errore = storia.Carica(tabelle))
         return ErroreDati(a, *errore);

@@ -48,16 +48,19 @@ int ComandoElenco(const Argomenti &a)
     if (!lavoro)
         return ErroreUso(a, "lavoro sconosciuto per elenco: " + a.posizionali[0]);
 
-    TabelleLocalita tabelle;
+    // The list's work reads only the data it needs: the history of the place codes only to
+    // tell whether codes belong to their people.
+    DatiLocalita localita(a);
     StoriaSigle storia;
     if (*lavoro == LavoroElenco::Corrisponde) {
-        if (auto errore = CaricaTabelle(CartellaDati(a), tabelle))
+        if (auto errore = localita.Tabelle())
             return ErroreDati(a, *errore);
-        if (auto errore = storia.Carica(tabelle))
+        if (auto errore = storia.Carica(localita.Caricate()))
             return ErroreDati(a, *errore);
-    } else if (auto errore = CaricaComuni(CartellaDati(a), tabelle)) {
+    } else if (auto errore = localita.Comuni()) {
         return ErroreDati(a, *errore);
     }
+    const TabelleLocalita &tabelle = localita.Caricate();
 
     OpzioniElenco opzioni;
     opzioni.lavoro = *lavoro;
