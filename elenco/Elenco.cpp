@@ -88,25 +88,12 @@ std::vector<Necessaria> Necessarie(LavoroElenco lavoro)
     return n;
 }
 
-// What a byte needs in a row written at once: 0 nothing, 1 quoting, 2 its UTF-8 form when
-// engine text goes to a UTF-8 list.
-struct ClassiByte
-{
-    std::array<unsigned char, 256> classe{};
-    char separatore = 0;
-};
-
-const ClassiByte &Classi(char separatore)
+// The classes of the last delimiter asked for on this thread.
+const ClassiByte &ClassiInCache(char separatore)
 {
     thread_local ClassiByte classi;
-    if (classi.separatore != separatore) {
-        classi.classe.fill(0);
-        for (int b = 0x80; b < 0x100; ++b)
-            classi.classe[static_cast<std::size_t>(b)] = 2;
-        for (const char c : {separatore, '"', '\n', '\r'})
-            classi.classe[static_cast<unsigned char>(c)] = 1;
-        classi.separatore = separatore;
-    }
+    if (classi.separatore != separatore || classi.classe['"'] == 0)
+        classi = Classi(separatore);
     return classi;
 }
 
@@ -284,7 +271,8 @@ ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const Stori
     : m_tabelle(tabelle), m_storia(storia), m_lavoro(lavoro), m_colonne(colonne),
       m_formato(formato), m_campiIntestazione(campiIntestazione), m_completo(completo),
       m_anno(annoCorrente > 0 ? annoCorrente : AnnoCorrente()),
-      m_analizzatore(tabelle.comuni, m_anno), m_nomi(tabelle.comuni)
+      m_analizzatore(tabelle.comuni, m_anno), m_nomi(tabelle.comuni),
+      m_classi(Classi(formato.separatore))
 {
     for (const auto &n : Necessarie(lavoro))
         m_ultimaNecessaria = std::max(m_ultimaNecessaria, m_colonne.*n.colonna);
@@ -480,7 +468,7 @@ bool ElaboratoreElenco::ControllaLinea(std::string_view linea, std::string &out,
     // The line as it was, then the answer, put together in a buffer and appended at once; a
     // value that would need quoting or the general conversion to UTF-8 leaves the line to
     // the general way.
-    const auto &classe = Classi(separatore).classe;
+    const auto &classe = m_classi.classe;
     char buffer[1024];
     if (linea.size() > 512)
         return false;
@@ -577,7 +565,7 @@ bool RigaSemplice(std::string &out, const FormatoCsv &formato,
 {
     if (formato.virgolette)
         return false;
-    const auto &classe = Classi(formato.separatore).classe;
+    const auto &classe = ClassiInCache(formato.separatore).classe;
     char buffer[512];
     std::size_t n = 0;
     const char separatore = formato.separatore;
@@ -1105,4 +1093,15 @@ EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzio
     if (!elaboratore && esito.errore.empty() && !esito.erroreFile && !esito.interrotto)
         esito.errore = "il file non ha la riga di intestazione";
     return esito;
+}
+
+ClassiByte Classi(char separatore)
+{
+    ClassiByte classi;
+    for (int b = 0x80; b < 0x100; ++b)
+        classi.classe[static_cast<std::size_t>(b)] = 2;
+    for (const char c : {separatore, '"', '\n', '\r'})
+        classi.classe[static_cast<unsigned char>(c)] = 1;
+    classi.separatore = separatore;
+    return classi;
 }

@@ -89,6 +89,16 @@ struct ConteggiElenco
 // "righe N, valide N, non valide N, rifiutate N".
 std::string TestoConteggi(const ConteggiElenco &conteggi);
 
+// What a byte needs in a row written at once: 0 nothing, 1 quoting (the delimiter, a
+// quote, a line break), 2 its UTF-8 form when engine text goes to a UTF-8 list.
+struct ClassiByte
+{
+    std::array<unsigned char, 256> classe{};
+    char separatore = 0;
+};
+// The classes for a list delimited by `separatore`.
+ClassiByte Classi(char separatore);
+
 // Answers the rows of one list.
 class ElaboratoreElenco
 {
@@ -128,6 +138,7 @@ private:
     int m_anno;
     AnalizzatoreCF m_analizzatore;
     IndiceNomi m_nomi;           // the places by name, for the people of the list
+    ClassiByte m_classi;         // what each byte needs when a row is written at once
     int m_ultimaNecessaria = -1; // the rightmost column the work reads
 };
 

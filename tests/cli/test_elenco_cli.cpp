@@ -177,3 +177,18 @@ TEST(CliElenco, UsageAndFileErrorsAreExitTwo)
         EXPECT_EQ(r.out, "");
     }
 }
+
+TEST(CliElenco, AWindows1252ListIsAnsweredInWindows1252)
+{
+    // A spreadsheet saved in the Windows encoding: the accents of the list and of the answer
+    // stay single bytes, as the rest of the file.
+    const Risultato r = Cli(
+        {"elenco", "controlla", "-"},
+        "Cognome;Codice fiscale\r\nNicol\xF2;NCLMRA80A01D704R\r\nForl\xEC;NCLMRA80A01D704X\r\n");
+    EXPECT_EQ(r.uscita, 0);
+    EXPECT_EQ(r.out, "Cognome;Codice fiscale;valido;sesso;data_nascita;luogo_nascita;provincia;"
+                     "problema\r\n"
+                     "Nicol\xF2;NCLMRA80A01D704R;s\xEC;M;01/01/80;FORL\xCC;FC;\r\n"
+                     "Forl\xEC;NCLMRA80A01D704X;no;M;01/01/80;FORL\xCC;FC;- Il carattere di "
+                     "controllo, 16\xB0\r\n");
+}
