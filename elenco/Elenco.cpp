@@ -276,6 +276,23 @@ ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const Stori
 {
     for (const auto &n : Necessarie(lavoro))
         m_ultimaNecessaria = std::max(m_ultimaNecessaria, m_colonne.*n.colonna);
+    // A check writes the place and province of a row many times over: their text in the
+    // list's encoding, delimiter first, unless they would need quoting.
+    if (lavoro == LavoroElenco::Controlla) {
+        m_colonneLuogo.resize(static_cast<std::size_t>(tabelle.comuni.Righe()));
+        for (int riga = 0; riga < tabelle.comuni.Righe(); ++riga) {
+            const RigaComune &r = tabelle.comuni.Riga(riga);
+            const std::string_view luogo = Rifila(r.Nome());
+            const std::string_view provincia = Rifila(r.Provincia());
+            if (DaQuotare(luogo, formato.separatore) || DaQuotare(provincia, formato.separatore))
+                continue;
+            std::string &colonne = m_colonneLuogo[static_cast<std::size_t>(riga)];
+            colonne += formato.separatore;
+            AggiungiTesto(colonne, formato, luogo);
+            colonne += formato.separatore;
+            AggiungiTesto(colonne, formato, provincia);
+        }
+    }
 }
 
 std::string TestoCampo(std::string_view campo, const FormatoCsv &formato)
@@ -474,9 +491,22 @@ bool ElaboratoreElenco::ControllaLinea(std::string_view linea, std::string &out,
         return false;
     std::memcpy(buffer, linea.data(), linea.size());
     std::size_t n = linea.size();
-    for (const std::string_view valore : RisposteControllo(verdetto, verdetto.sesso)) {
+    const auto valori = RisposteControllo(verdetto, verdetto.sesso);
+    for (std::size_t i = 0; i < valori.size(); ++i) {
+        const std::string_view valore = valori[i];
         if (n + 2 * valore.size() + 4 > sizeof buffer)
             return false;
+        // The place and province of a row as a line writes them, made once for the list.
+        if (i == 3 && verdetto.riga >= 0 &&
+            !m_colonneLuogo[static_cast<std::size_t>(verdetto.riga)].empty()) {
+            const std::string &colonne = m_colonneLuogo[static_cast<std::size_t>(verdetto.riga)];
+            if (n + colonne.size() > sizeof buffer)
+                return false;
+            std::memcpy(buffer + n, colonne.data(), colonne.size());
+            n += colonne.size();
+            ++i; // the province is written too
+            continue;
+        }
         buffer[n++] = separatore;
         // The verdict of nearly every row, its UTF-8 form known.
         if (valore.data() == Si.data() && !m_formato.win1252) {

@@ -137,9 +137,10 @@ private:
     bool m_completo;
     int m_anno;
     AnalizzatoreCF m_analizzatore;
-    IndiceNomi m_nomi;           // the places by name, for the people of the list
-    ClassiByte m_classi;         // what each byte needs when a row is written at once
-    int m_ultimaNecessaria = -1; // the rightmost column the work reads
+    IndiceNomi m_nomi;                       // the places by name, for the people of the list
+    ClassiByte m_classi;                     // what each byte needs when a row is written at once
+    std::vector<std::string> m_colonneLuogo; // per row: ";NAME;PR" as a check writes it
+    int m_ultimaNecessaria = -1;             // the rightmost column the work reads
 };
 
 // A field of a list as engine text: in a UTF-8 list a field that is no UTF-8 is taken as
