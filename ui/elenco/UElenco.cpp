@@ -251,6 +251,9 @@ void TfrmElenco::btnEseguiClick()
             corsa->finita = true;
         }
     });
+    // Owned by the window as well, so that it goes with it even if its deferred deletion
+    // never comes.
+    m_thread->setParent(this);
     connect(m_thread, &QThread::finished, this, Comando(this, &TfrmElenco::Concludi));
     m_thread->start();
     timAvanzamento->start();
