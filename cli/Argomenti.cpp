@@ -21,6 +21,9 @@ const char *const TestoUso =
     "[--provincia PP]\n"
     "  archivio elimina CODICE\n"
     "  archivio verifica\n"
+    "  corrisponde CODICE --cognome S --nome S --sesso X --nascita GG/MM/AAAA --luogo NOME "
+    "[--provincia PP]\n"
+    "  elenco calcola|controlla|corrisponde FILE|- [--output FILE] [--colonna NOME]\n"
     "  dati stato\n"
     "  dati aggiorna --comuni FILE [--stati FILE]\n"
     "  dati ripristina\n";

@@ -29,27 +29,6 @@ std::function<void(int)> PassoDiProva()
     };
 }
 
-bool ControllaUso(const Argomenti &a, std::size_t posizionali,
-                  const std::vector<std::string> &ammesse, std::string &errore)
-{
-    for (const auto &[nome, valore] : a.opzioni) {
-        bool ammessa = false;
-        for (const std::string &n : ammesse)
-            ammessa = ammessa || n == nome;
-        if (!ammessa) {
-            errore = "opzione sconosciuta per " + a.comando + ": --" + nome;
-            return false;
-        }
-    }
-    if (a.posizionali.size() != posizionali) {
-        errore = (a.posizionali.size() < posizionali ? "argomenti mancanti per "
-                                                     : "troppi argomenti per ") +
-                 a.comando;
-        return false;
-    }
-    return true;
-}
-
 std::string Riga(const std::string &chiave, const std::string &valore)
 {
     return chiave + ": " + valore + "\n";
@@ -57,9 +36,8 @@ std::string Riga(const std::string &chiave, const std::string &valore)
 
 int Stato(const Argomenti &a)
 {
-    std::string errore;
-    if (!ControllaUso(a, 0, {}, errore))
-        return ErroreUso(a, errore);
+    if (auto errore = ControllaArgomenti(a, 0))
+        return ErroreUso(a, *errore);
     const SceltaDati scelta = SceltaDatiCli(a);
     const StatoDati stato = LeggiStatoDati(scelta.cartella);
     const std::string data = DataItaliana(stato.aggiornatiAl);
@@ -110,9 +88,8 @@ std::string CambiJson(const std::vector<CambioLuogo> &cambi)
 
 int Aggiorna(const Argomenti &a)
 {
-    std::string errore;
-    if (!ControllaUso(a, 0, {"comuni", "stati"}, errore))
-        return ErroreUso(a, errore);
+    if (auto errore = ControllaArgomenti(a, 0, {"comuni", "stati"}))
+        return ErroreUso(a, *errore);
     const auto comuni = a.opzioni.find("comuni");
     if (comuni == a.opzioni.end())
         return ErroreUso(a, "manca --comuni FILE per " + a.comando);
@@ -171,9 +148,8 @@ int Aggiorna(const Argomenti &a)
 
 int Ripristina(const Argomenti &a)
 {
-    std::string errore;
-    if (!ControllaUso(a, 0, {}, errore))
-        return ErroreUso(a, errore);
+    if (auto errore = ControllaArgomenti(a, 0))
+        return ErroreUso(a, *errore);
     if (auto e = RipristinaDati(CartellaDatiUtente(), PassoDiProva()))
         return ErroreDati(a, *e);
     if (a.json)

@@ -43,6 +43,8 @@ public:
     OggettoJson &Elenco(std::string_view chiave, const std::vector<std::string> &win1252);
     // A value that is JSON already (null, an array of objects).
     OggettoJson &Grezzo(std::string_view chiave, std::string_view json);
+    // An object inside this one.
+    OggettoJson &Oggetto(std::string_view chiave, const OggettoJson &oggetto);
     // The finished object followed by a line feed.
     std::string Testo() const;
 
