@@ -279,18 +279,24 @@ ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const Stori
     // A check writes the place and province of a row many times over: their text in the
     // list's encoding, delimiter first, unless they would need quoting.
     if (lavoro == LavoroElenco::Controlla) {
-        m_colonneLuogo.resize(static_cast<std::size_t>(tabelle.comuni.Righe()));
+        m_colonneLuogo.resize(static_cast<std::size_t>(tabelle.comuni.Righe()) * PostoLuogo);
+        std::string colonne;
         for (int riga = 0; riga < tabelle.comuni.Righe(); ++riga) {
             const RigaComune &r = tabelle.comuni.Riga(riga);
             const std::string_view luogo = Rifila(r.Nome());
             const std::string_view provincia = Rifila(r.Provincia());
             if (DaQuotare(luogo, formato.separatore) || DaQuotare(provincia, formato.separatore))
                 continue;
-            std::string &colonne = m_colonneLuogo[static_cast<std::size_t>(riga)];
+            colonne.clear();
             colonne += formato.separatore;
             AggiungiTesto(colonne, formato, luogo);
             colonne += formato.separatore;
             AggiungiTesto(colonne, formato, provincia);
+            if (colonne.size() >= PostoLuogo)
+                continue;
+            char *posto = m_colonneLuogo.data() + static_cast<std::size_t>(riga) * PostoLuogo;
+            posto[0] = static_cast<char>(colonne.size());
+            std::memcpy(posto + 1, colonne.data(), colonne.size());
         }
     }
 }
@@ -447,99 +453,126 @@ void ElaboratoreElenco::Controlla(RigaElenco &riga) const
         riga.analisi = m_analizzatore.Analizza(riga.codice, riga.codice, false);
 }
 
-bool ElaboratoreElenco::ControllaLinea(std::string_view linea, std::string &out,
-                                       EsitoRiga &esito) const
+char *ElaboratoreElenco::ScriviValore(char *p, std::string_view valore) const
 {
-    if (m_lavoro != LavoroElenco::Controlla || m_completo || m_formato.virgolette)
-        return false;
+    const auto &classe = m_classi.classe;
+    *p++ = m_formato.separatore;
+    for (const char c : valore) {
+        const auto b = static_cast<unsigned char>(c);
+        if (classe[b] == 0) {
+            *p++ = c;
+            continue;
+        }
+        if (c == m_formato.separatore || c == '"')
+            return nullptr;
+        if (c == '\n' || c == '\r') {
+            *p++ = ' ';
+        } else if (b < 0x80 || m_formato.win1252) {
+            *p++ = c;
+        } else if (b >= 0xA0) {
+            *p++ = static_cast<char>(0xC0 | (b >> 6));
+            *p++ = static_cast<char>(0x80 | (b & 0x3F));
+        } else {
+            return nullptr;
+        }
+    }
+    return p;
+}
+
+char *ElaboratoreElenco::ControllaLinea(std::string_view linea, char *verso, EsitoRiga &esito) const
+{
+    if (m_lavoro != LavoroElenco::Controlla || m_completo || m_formato.virgolette ||
+        linea.size() > SpazioRisposta / 2)
+        return nullptr;
     // The code's field, and whether the line has exactly the header's fields, not all empty.
     const char separatore = m_formato.separatore;
     std::string_view codice;
-    std::size_t campi = 0;
-    bool vuota = true;
-    for (std::size_t i = 0;;) {
-        const std::size_t fine = linea.find(separatore, i);
-        const std::string_view campo = linea.substr(i, fine == linea.npos ? linea.npos : fine - i);
-        if (static_cast<int>(campi) == m_colonne.codice)
-            codice = campo;
-        vuota = vuota && campo.empty();
-        ++campi;
-        if (fine == linea.npos)
-            break;
-        i = fine + 1;
+    if (m_campiIntestazione == 1) {
+        // A list of codes alone: the line is the field.
+        if (linea.empty() || std::memchr(linea.data(), separatore, linea.size()) != nullptr)
+            return nullptr;
+        codice = linea;
+    } else {
+        std::size_t campi = 0;
+        bool vuota = true;
+        for (std::size_t i = 0;;) {
+            const std::size_t fine = linea.find(separatore, i);
+            const std::string_view campo =
+                linea.substr(i, fine == linea.npos ? linea.npos : fine - i);
+            if (static_cast<int>(campi) == m_colonne.codice)
+                codice = campo;
+            vuota = vuota && campo.empty();
+            ++campi;
+            if (fine == linea.npos)
+                break;
+            i = fine + 1;
+        }
+        if (campi != m_campiIntestazione || vuota)
+            return nullptr;
     }
     codice = Rifila(codice);
-    if (campi != m_campiIntestazione || vuota || codice.size() > 32)
-        return false;
+    if (codice.size() > 32)
+        return nullptr;
     // The code as the code field holds it; anything beyond ASCII takes the general way.
     char maiuscolo[32];
+    unsigned char alto = 0;
     for (std::size_t i = 0; i < codice.size(); ++i) {
         const auto c = static_cast<unsigned char>(codice[i]);
-        if (c >= 0x80)
-            return false;
-        maiuscolo[i] = static_cast<char>(static_cast<unsigned>(c - 'a') < 26u ? c - 32 : c);
+        alto |= c;
+        maiuscolo[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
     }
+    if (alto >= 0x80)
+        return nullptr;
     const std::string_view testo(maiuscolo, codice.size());
-    const EsitoRapido verdetto = m_analizzatore.Verifica(testo);
+    EsitoRapido verdetto;
+    m_analizzatore.Verifica(testo, verdetto);
 
-    // The line as it was, then the answer, put together in a buffer and appended at once; a
-    // value that would need quoting or the general conversion to UTF-8 leaves the line to
-    // the general way.
-    const auto &classe = m_classi.classe;
-    char buffer[1024];
-    if (linea.size() > 512)
-        return false;
-    std::memcpy(buffer, linea.data(), linea.size());
-    std::size_t n = linea.size();
-    const auto valori = RisposteControllo(verdetto, verdetto.sesso);
-    for (std::size_t i = 0; i < valori.size(); ++i) {
-        const std::string_view valore = valori[i];
-        if (n + 2 * valore.size() + 4 > sizeof buffer)
-            return false;
-        // The place and province of a row as a line writes them, made once for the list.
-        if (i == 3 && verdetto.riga >= 0 &&
-            !m_colonneLuogo[static_cast<std::size_t>(verdetto.riga)].empty()) {
-            const std::string &colonne = m_colonneLuogo[static_cast<std::size_t>(verdetto.riga)];
-            if (n + colonne.size() > sizeof buffer)
-                return false;
-            std::memcpy(buffer + n, colonne.data(), colonne.size());
-            n += colonne.size();
-            ++i; // the province is written too
-            continue;
-        }
-        buffer[n++] = separatore;
-        // The verdict of nearly every row, its UTF-8 form known.
-        if (valore.data() == Si.data() && !m_formato.win1252) {
-            std::memcpy(buffer + n, SiUtf8.data(), SiUtf8.size());
-            n += SiUtf8.size();
-            continue;
-        }
-        for (const char c : valore) {
-            const auto b = static_cast<unsigned char>(c);
-            if (classe[b] == 0) {
-                buffer[n++] = c;
-                continue;
-            }
-            if (c == separatore || c == '"')
-                return false;
-            if (c == '\n' || c == '\r') {
-                buffer[n++] = ' ';
-            } else if (b < 0x80 || m_formato.win1252) {
-                buffer[n++] = c;
-            } else if (b >= 0xA0) {
-                buffer[n++] = static_cast<char>(0xC0 | (b >> 6));
-                buffer[n++] = static_cast<char>(0x80 | (b & 0x3F));
-            } else {
-                return false;
-            }
-        }
+    // The line as it was, then the answer's columns; a value that would need quoting or the
+    // general conversion to UTF-8 leaves the line to the general way.
+    char *p = verso;
+    std::memcpy(p, linea.data(), linea.size());
+    p += linea.size();
+    *p++ = separatore;
+    // The verdict of nearly every row, its form in the list's encoding known.
+    const std::string_view si = m_formato.win1252 ? Si : SiUtf8;
+    const std::string_view verdettoTesto = verdetto.valido ? si : No;
+    std::memcpy(p, verdettoTesto.data(), verdettoTesto.size());
+    p += verdettoTesto.size();
+    *p++ = separatore;
+    if (verdetto.sesso != 0)
+        *p++ = verdetto.sesso;
+    *p++ = separatore;
+    // All eight characters of the date are copied whatever its length, digits and slashes.
+    std::memcpy(p, verdetto.data.data(), verdetto.data.size());
+    p += verdetto.lunghezzaData;
+    // The place and province of a row as a line writes them, made once for the list.
+    const std::size_t slot = static_cast<std::size_t>(verdetto.riga) * PostoLuogo;
+    const char *posto =
+        verdetto.riga >= 0 && slot < m_colonneLuogo.size() ? m_colonneLuogo.data() + slot : nullptr;
+    if (posto && posto[0] != 0) {
+        std::memcpy(p, posto + 1, PostoLuogo - 1);
+        p += static_cast<unsigned char>(posto[0]);
+    } else {
+        p = ScriviValore(p, verdetto.luogo);
+        if (p)
+            p = ScriviValore(p, verdetto.provincia);
+        if (!p)
+            return nullptr;
+    }
+    if (verdetto.problema.empty()) {
+        *p++ = separatore;
+    } else {
+        if (verdetto.problema.size() > SpazioRisposta / 8)
+            return nullptr;
+        p = ScriviValore(p, verdetto.problema);
+        if (!p)
+            return nullptr;
     }
     if (m_formato.crlf)
-        buffer[n++] = '\r';
-    buffer[n++] = '\n';
-    out.append(buffer, n);
+        *p++ = '\r';
+    *p++ = '\n';
     esito = EsitoControllo(verdetto, testo);
-    return true;
+    return p;
 }
 
 void ElaboratoreElenco::Corrisponde(RigaElenco &riga) const
@@ -772,13 +805,18 @@ public:
             Spedisci();
     }
 
-    // Takes a line without quotes into the current block.
-    void AggiungiLinea(std::string_view linea, long long riga)
+    // Takes a run of lines without quotes, the first at row `riga`, into the current block;
+    // each line of the block's text ends in a line feed.
+    void AggiungiLinee(std::string_view linee, long long riga)
     {
         Lotto &l = Corrente();
-        l.voci.push_back({riga, l.testo.size(), linea.size(), std::string::npos});
-        l.testo += linea;
-        if (l.voci.size() == RigheLotto)
+        l.voci.push_back({riga, l.testo.size(), linee.size(), std::string::npos});
+        l.testo += linee;
+        if (!linee.ends_with('\n')) {
+            l.testo += '\n';
+            ++l.voci.back().lunghezza;
+        }
+        if (l.voci.size() == RigheLotto || l.testo.size() >= TestoLotto)
             Spedisci();
     }
 
@@ -802,15 +840,16 @@ public:
 
 private:
     static constexpr std::size_t RigheLotto = 4096;
+    static constexpr std::size_t TestoLotto = std::size_t{1} << 17;
 
-    // One row of a block: a record read by the general way, or a line without quotes kept
-    // whole in the block's text.
+    // One piece of a block: a record read by the general way, or a run of lines without
+    // quotes kept whole in the block's text.
     struct Voce
     {
-        long long riga;
-        std::size_t inizio; // of the line in `testo`
+        long long riga;     // of the record, or of the run's first line
+        std::size_t inizio; // of the run in `testo`
         std::size_t lunghezza;
-        std::size_t record; // the record's index, or npos for a line
+        std::size_t record; // the record's index, or npos for a run of lines
     };
 
     struct Lotto
@@ -819,7 +858,8 @@ private:
         std::size_t numero = 0;
         std::vector<Voce> voci;
         std::string testo;
-        std::string uscita;
+        std::string uscita; // the answers are its first `scritte` bytes; it only grows
+        std::size_t scritte = 0;
         ConteggiElenco conteggi;
         bool pronto = false;
     };
@@ -867,7 +907,8 @@ private:
         m_conteggi.valide += primo->conteggi.valide;
         m_conteggi.nonValide += primo->conteggi.nonValide;
         m_conteggi.rifiutate += primo->conteggi.rifiutate;
-        if (auto errore = m_destinazione.scrivi(primo->uscita))
+        if (auto errore =
+                m_destinazione.scrivi(std::string_view(primo->uscita).substr(0, primo->scritte)))
             m_errore = errore;
         blocco.lock();
         m_liberi.push_back(std::move(primo));
@@ -876,7 +917,8 @@ private:
     void Lavora()
     {
         RigaElenco riga;
-        RecordCsv sciolto; // a line split for the general way
+        RecordCsv sciolto;   // a line split for the general way
+        std::string scritta; // a row written by the general way
         for (;;) {
             std::shared_ptr<Lotto> lotto;
             {
@@ -887,31 +929,58 @@ private:
                 lotto = m_daFare.front();
                 m_daFare.pop_front();
             }
-            lotto->uscita.clear();
+            // The answers are written straight into the block's text of answers, grown when
+            // a row might not fit.
+            std::string &uscita = lotto->uscita;
+            std::size_t pieno = 0;
+            auto spazio = [&](std::size_t n) {
+                if (pieno + n > uscita.size())
+                    uscita.resize(std::max(uscita.size() * 2, pieno + n));
+                return uscita.data() + pieno;
+            };
+            auto rispondi = [&](RecordCsv &record) {
+                if (RecordVuoto(record))
+                    return;
+                m_elaboratore.Elabora(record, riga);
+                lotto->conteggi.Conta(riga.esito);
+                scritta.clear();
+                m_destinazione.formatta(riga, scritta);
+                std::memcpy(spazio(scritta.size()), scritta.data(), scritta.size());
+                pieno += scritta.size();
+            };
             lotto->conteggi = {};
             for (const Voce &voce : lotto->voci) {
-                RecordCsv *record = nullptr;
                 if (voce.record != std::string::npos) {
-                    record = &lotto->record[voce.record];
-                } else {
-                    const std::string_view linea(lotto->testo.data() + voce.inizio, voce.lunghezza);
-                    EsitoRiga esito;
-                    if (m_destinazione.formattaCsv &&
-                        m_elaboratore.ControllaLinea(linea, lotto->uscita, esito)) {
-                        lotto->conteggi.Conta(esito);
+                    rispondi(lotto->record[voce.record]);
+                    continue;
+                }
+                const char *p = lotto->testo.data() + voce.inizio;
+                const char *const fine = p + voce.lunghezza;
+                for (long long numero = voce.riga; p < fine; ++numero) {
+                    const auto *a_capo = static_cast<const char *>(
+                        std::memchr(p, '\n', static_cast<std::size_t>(fine - p)));
+                    std::string_view linea(p, static_cast<std::size_t>(a_capo - p));
+                    p = a_capo + 1;
+                    if (linea.ends_with('\r'))
+                        linea.remove_suffix(1);
+                    if (linea.empty())
                         continue;
+                    EsitoRiga esito;
+                    if (m_destinazione.formattaCsv) {
+                        char *verso = spazio(linea.size() + ElaboratoreElenco::SpazioRisposta);
+                        if (char *scritto = m_elaboratore.ControllaLinea(linea, verso, esito)) {
+                            pieno += static_cast<std::size_t>(scritto - verso);
+                            lotto->conteggi.Conta(esito);
+                            continue;
+                        }
                     }
                     sciolto.numero = 0;
-                    sciolto.riga = voce.riga;
+                    sciolto.riga = numero;
                     LettoreCsv::DividiLinea(linea, m_elaboratore.Formato().separatore, sciolto);
-                    record = &sciolto;
+                    rispondi(sciolto);
                 }
-                if (RecordVuoto(*record))
-                    continue;
-                m_elaboratore.Elabora(*record, riga);
-                lotto->conteggi.Conta(riga.esito);
-                m_destinazione.formatta(riga, lotto->uscita);
             }
+            lotto->scritte = pieno;
             {
                 std::lock_guard blocco(m_mutex);
                 lotto->pronto = true;
@@ -1056,10 +1125,10 @@ EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzio
                 destinazione.intestazione(formato, intestazione, *elaboratore);
             if (destinazione.formatta) {
                 parallelo = std::make_unique<Parallelo>(*elaboratore, destinazione);
-                lettore.ConsegnaLinee([&](std::string_view linea, long long numero) {
+                lettore.ConsegnaLinee([&](std::string_view linee, long long numero) {
                     if (fermato)
                         return;
-                    parallelo->AggiungiLinea(linea, numero);
+                    parallelo->AggiungiLinee(linee, numero);
                     fermato = parallelo->Fallito();
                 });
             }

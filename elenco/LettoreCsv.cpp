@@ -1,7 +1,9 @@
 #include "LettoreCsv.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -188,6 +190,32 @@ bool LettoreCsv::Riga(std::string_view riga, bool virgolette, bool ritorni)
     return true;
 }
 
+std::size_t LettoreCsv::Linee(std::string_view testo, bool virgolette, bool ritorni)
+{
+    if (!m_linea || m_inCsv || !m_resto.empty() || testo.size() > m_massimo)
+        return 0;
+    // The run ends before the first quote, and before a carriage return that is not part of a
+    // line end: the line that holds either is read by libcsv.
+    std::size_t limite = virgolette ? std::min(testo.find('"'), testo.size()) : testo.size();
+    for (std::size_t cr = ritorni ? testo.find('\r') : testo.npos; cr < limite;
+         cr = testo.find('\r', cr + 1)) {
+        if (cr + 1 < testo.size() && testo[cr + 1] != '\n') {
+            limite = cr;
+            break;
+        }
+    }
+    const void *ultimo = limite > 0 ? ::memrchr(testo.data(), '\n', limite) : nullptr;
+    if (!ultimo)
+        return 0;
+    const std::string_view linee = testo.substr(
+        0, static_cast<std::size_t>(static_cast<const char *>(ultimo) - testo.data()) + 1);
+    const long long prima = m_record.riga + 1;
+    m_record.riga += std::count(linee.begin(), linee.end(), '\n');
+    m_crPrima = false;
+    m_linea(linee, prima);
+    return linee.size();
+}
+
 bool LettoreCsv::Analizza(std::string_view testo)
 {
     const bool virgolette = testo.find('"') != std::string_view::npos;
@@ -210,6 +238,10 @@ bool LettoreCsv::Analizza(std::string_view testo)
             }
             m_resto.append(testo);
             return true;
+        }
+        if (const std::size_t n = Linee(testo, virgolette, ritorni); n > 0) {
+            testo.remove_prefix(n);
+            continue;
         }
         std::string_view riga = testo.substr(0, acapo + 1);
         testo.remove_prefix(acapo + 1);
