@@ -271,11 +271,12 @@ ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const Stori
     : m_tabelle(tabelle), m_storia(storia), m_lavoro(lavoro), m_colonne(colonne),
       m_formato(formato), m_campiIntestazione(campiIntestazione), m_completo(completo),
       m_anno(annoCorrente > 0 ? annoCorrente : AnnoCorrente()),
-      m_analizzatore(tabelle.comuni, m_anno), m_nomi(tabelle.comuni),
-      m_classi(Classi(formato.separatore))
+      m_analizzatore(tabelle.comuni, m_anno), m_classi(Classi(formato.separatore))
 {
     for (const auto &n : Necessarie(lavoro))
         m_ultimaNecessaria = std::max(m_ultimaNecessaria, m_colonne.*n.colonna);
+    if (lavoro != LavoroElenco::Controlla)
+        m_nomi.emplace(tabelle.comuni);
     // A check writes the place and province of a row many times over: their text in the
     // list's encoding, delimiter first, unless they would need quoting.
     if (lavoro == LavoroElenco::Controlla) {
@@ -285,6 +286,24 @@ ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const Stori
             const RigaComune &r = tabelle.comuni.Riga(riga);
             const std::string_view luogo = Rifila(r.Nome());
             const std::string_view provincia = Rifila(r.Provincia());
+            char *posto = m_colonneLuogo.data() + static_cast<std::size_t>(riga) * PostoLuogo;
+            // Plain ASCII that needs no quoting, nearly every row, is written as it is.
+            if (luogo.size() + provincia.size() + 2 < PostoLuogo) {
+                unsigned char classi = 0;
+                for (const char c : luogo)
+                    classi |= m_classi.classe[static_cast<unsigned char>(c)];
+                for (const char c : provincia)
+                    classi |= m_classi.classe[static_cast<unsigned char>(c)];
+                if (classi == 0) {
+                    char *p = posto + 1;
+                    *p++ = formato.separatore;
+                    p = std::copy(luogo.begin(), luogo.end(), p);
+                    *p++ = formato.separatore;
+                    p = std::copy(provincia.begin(), provincia.end(), p);
+                    posto[0] = static_cast<char>(p - posto - 1);
+                    continue;
+                }
+            }
             if (DaQuotare(luogo, formato.separatore) || DaQuotare(provincia, formato.separatore))
                 continue;
             colonne.clear();
@@ -294,7 +313,6 @@ ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const Stori
             AggiungiTesto(colonne, formato, provincia);
             if (colonne.size() >= PostoLuogo)
                 continue;
-            char *posto = m_colonneLuogo.data() + static_cast<std::size_t>(riga) * PostoLuogo;
             posto[0] = static_cast<char>(colonne.size());
             std::memcpy(posto + 1, colonne.data(), colonne.size());
         }
@@ -389,7 +407,7 @@ void ElaboratoreElenco::Elabora(RecordCsv &record, RigaElenco &riga) const
 void ElaboratoreElenco::Calcola(RigaElenco &riga) const
 {
     riga.calcolo = CalcolaCF(DatiDaPersona(
-        m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno, &m_nomi));
+        m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno, &*m_nomi));
     if (riga.calcolo.Riuscito()) {
         riga.esito = EsitoRiga::Valida;
         riga.aggiunte[0] = riga.calcolo.codice;
@@ -581,7 +599,7 @@ void ElaboratoreElenco::Corrisponde(RigaElenco &riga) const
     riga.corrispondenza = Corrispondenza(
         riga.codice,
         DatiDaPersona(m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno,
-                      &m_nomi),
+                      &*m_nomi),
         m_storia);
     riga.calcolo = riga.corrispondenza.calcolo;
     const EsitoCorrispondenza &e = riga.corrispondenza;

@@ -140,7 +140,8 @@ private:
     bool m_completo;
     int m_anno;
     AnalizzatoreCF m_analizzatore;
-    IndiceNomi m_nomi; // the places by name, for the people of the list
+    // The places by name, for the people of the list (a check of codes alone needs none).
+    std::optional<IndiceNomi> m_nomi;
     // A value of an answer written into `p` as a row written at once writes it, the delimiter
     // first; null when it needs quoting or the general conversion.
     char *ScriviValore(char *p, std::string_view valore) const;

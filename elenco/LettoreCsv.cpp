@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -51,6 +52,25 @@ std::size_t FinePrimaRiga(std::string_view testo)
             return i;
     }
     return std::string_view::npos;
+}
+
+// How many line feeds `testo` holds, eight bytes at a time.
+long long ContaRighe(std::string_view testo)
+{
+    constexpr std::uint64_t Bassi = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t ACapo = 0x0A0A0A0A0A0A0A0Au;
+    long long righe = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= testo.size(); i += 8) {
+        std::uint64_t parola;
+        std::memcpy(&parola, testo.data() + i, sizeof parola);
+        const std::uint64_t x = parola ^ ACapo;
+        // The high bit of a byte is set exactly where x has a zero byte: a line feed.
+        righe += std::popcount(~(((x & Bassi) + Bassi) | x | Bassi));
+    }
+    for (; i < testo.size(); ++i)
+        righe += testo[i] == '\n';
+    return righe;
 }
 
 } // namespace
@@ -210,7 +230,7 @@ std::size_t LettoreCsv::Linee(std::string_view testo, bool virgolette, bool rito
     const std::string_view linee = testo.substr(
         0, static_cast<std::size_t>(static_cast<const char *>(ultimo) - testo.data()) + 1);
     const long long prima = m_record.riga + 1;
-    m_record.riga += std::count(linee.begin(), linee.end(), '\n');
+    m_record.riga += ContaRighe(linee);
     m_crPrima = false;
     m_linea(linee, prima);
     return linee.size();
@@ -322,7 +342,15 @@ bool Utf8Valido(std::string_view testo)
     const auto *p = reinterpret_cast<const unsigned char *>(testo.data());
     const auto *fine = p + testo.size();
     while (p < fine) {
-        // Eight plain ASCII bytes at a time.
+        // Plain ASCII thirty-two, then eight bytes at a time.
+        if (fine - p >= 32) {
+            std::uint64_t parole[4];
+            __builtin_memcpy(parole, p, sizeof parole);
+            if (((parole[0] | parole[1] | parole[2] | parole[3]) & 0x8080808080808080u) == 0) {
+                p += 32;
+                continue;
+            }
+        }
         if (fine - p >= 8) {
             std::uint64_t parola;
             __builtin_memcpy(&parola, p, 8);
