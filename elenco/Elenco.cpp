@@ -497,18 +497,45 @@ char *ElaboratoreElenco::ScriviValore(char *p, std::string_view valore) const
     return p;
 }
 
-char *ElaboratoreElenco::ControllaLinea(std::string_view linea, char *verso, EsitoRiga &esito) const
+namespace {
+
+// Upper case of plain ASCII letters into `verso`; the bits of all bytes or-ed together, so
+// that a byte above 0x7F shows. With `Fisso` the length is known when compiling: the common
+// sixteen-character code then takes a single vector step.
+template <std::size_t Fisso>
+unsigned char MaiuscoloAscii(const char *testo, char *verso, std::size_t n)
+{
+    if constexpr (Fisso != 0)
+        n = Fisso;
+    unsigned char alto = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(testo[i]);
+        alto |= c;
+        verso[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
+    }
+    return alto;
+}
+
+} // namespace
+
+const char *ElaboratoreElenco::PostoDellaRiga(int riga) const
+{
+    const std::size_t inizio = static_cast<std::size_t>(riga) * PostoLuogo;
+    return riga >= 0 && inizio < m_colonneLuogo.size() ? m_colonneLuogo.data() + inizio : nullptr;
+}
+
+bool ElaboratoreElenco::EsaminaLinea(std::string_view linea, LineaControllata &c) const
 {
     if (m_lavoro != LavoroElenco::Controlla || m_completo || m_formato.virgolette ||
         linea.size() > SpazioRisposta / 2)
-        return nullptr;
+        return false;
     // The code's field, and whether the line has exactly the header's fields, not all empty.
     const char separatore = m_formato.separatore;
     std::string_view codice;
     if (m_campiIntestazione == 1) {
         // A list of codes alone: the line is the field.
         if (linea.empty() || std::memchr(linea.data(), separatore, linea.size()) != nullptr)
-            return nullptr;
+            return false;
         codice = linea;
     } else {
         std::size_t campi = 0;
@@ -526,30 +553,34 @@ char *ElaboratoreElenco::ControllaLinea(std::string_view linea, char *verso, Esi
             i = fine + 1;
         }
         if (campi != m_campiIntestazione || vuota)
-            return nullptr;
+            return false;
     }
     codice = Rifila(codice);
-    if (codice.size() > 32)
-        return nullptr;
+    if (codice.size() > c.maiuscolo.size())
+        return false;
     // The code as the code field holds it; anything beyond ASCII takes the general way.
-    char maiuscolo[32];
-    unsigned char alto = 0;
-    for (std::size_t i = 0; i < codice.size(); ++i) {
-        const auto c = static_cast<unsigned char>(codice[i]);
-        alto |= c;
-        maiuscolo[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
-    }
+    const unsigned char alto =
+        codice.size() == 16 ? MaiuscoloAscii<16>(codice.data(), c.maiuscolo.data(), 16)
+                            : MaiuscoloAscii<0>(codice.data(), c.maiuscolo.data(), codice.size());
     if (alto >= 0x80)
-        return nullptr;
-    const std::string_view testo(maiuscolo, codice.size());
-    EsitoRapido verdetto;
-    m_analizzatore.Verifica(testo, verdetto);
+        return false;
+    c.linea = linea;
+    c.lunghezza = codice.size();
+    m_analizzatore.Verifica({c.maiuscolo.data(), c.lunghezza}, c.verdetto);
+    if (const char *posto = PostoDellaRiga(c.verdetto.riga))
+        __builtin_prefetch(posto);
+    return true;
+}
 
+char *ElaboratoreElenco::ScriviLinea(const LineaControllata &c, char *verso, EsitoRiga &esito) const
+{
     // The line as it was, then the answer's columns; a value that would need quoting or the
     // general conversion to UTF-8 leaves the line to the general way.
+    const EsitoRapido &verdetto = c.verdetto;
+    const char separatore = m_formato.separatore;
     char *p = verso;
-    std::memcpy(p, linea.data(), linea.size());
-    p += linea.size();
+    std::memcpy(p, c.linea.data(), c.linea.size());
+    p += c.linea.size();
     *p++ = separatore;
     // The verdict of nearly every row, its form in the list's encoding known.
     const std::string_view si = m_formato.win1252 ? Si : SiUtf8;
@@ -563,10 +594,9 @@ char *ElaboratoreElenco::ControllaLinea(std::string_view linea, char *verso, Esi
     // All eight characters of the date are copied whatever its length, digits and slashes.
     std::memcpy(p, verdetto.data.data(), verdetto.data.size());
     p += verdetto.lunghezzaData;
-    // The place and province of a row as a line writes them, made once for the list.
-    const std::size_t slot = static_cast<std::size_t>(verdetto.riga) * PostoLuogo;
-    const char *posto =
-        verdetto.riga >= 0 && slot < m_colonneLuogo.size() ? m_colonneLuogo.data() + slot : nullptr;
+    // The place and province of a row as a line writes them, made once for the list: the
+    // whole slot is copied at once, whatever the text's length (the output has room).
+    const char *posto = PostoDellaRiga(verdetto.riga);
     if (posto && posto[0] != 0) {
         std::memcpy(p, posto + 1, PostoLuogo - 1);
         p += static_cast<unsigned char>(posto[0]);
@@ -589,7 +619,7 @@ char *ElaboratoreElenco::ControllaLinea(std::string_view linea, char *verso, Esi
     if (m_formato.crlf)
         *p++ = '\r';
     *p++ = '\n';
-    esito = EsitoControllo(verdetto, testo);
+    esito = EsitoControllo(verdetto, {c.maiuscolo.data(), c.lunghezza});
     return p;
 }
 
@@ -966,6 +996,30 @@ private:
                 std::memcpy(spazio(scritta.size()), scritta.data(), scritta.size());
                 pieno += scritta.size();
             };
+            // A line whose answer is still to be written, examined by the fast way.
+            ElaboratoreElenco::LineaControllata esaminate[2];
+            int sospesa = 0;
+            bool haSospesa = false;
+            auto generale = [&](std::string_view linea, long long numero) {
+                sciolto.numero = 0;
+                sciolto.riga = numero;
+                LettoreCsv::DividiLinea(linea, m_elaboratore.Formato().separatore, sciolto);
+                rispondi(sciolto);
+            };
+            auto scriviSospesa = [&] {
+                if (!haSospesa)
+                    return;
+                haSospesa = false;
+                const ElaboratoreElenco::LineaControllata &c = esaminate[sospesa];
+                char *verso = spazio(c.linea.size() + ElaboratoreElenco::SpazioRisposta);
+                EsitoRiga esito;
+                if (char *scritto = m_elaboratore.ScriviLinea(c, verso, esito)) {
+                    pieno += static_cast<std::size_t>(scritto - verso);
+                    lotto->conteggi.Conta(esito);
+                } else {
+                    generale(c.linea, c.riga);
+                }
+            };
             lotto->conteggi = {};
             for (const Voce &voce : lotto->voci) {
                 if (voce.record != std::string::npos) {
@@ -983,20 +1037,21 @@ private:
                         linea.remove_suffix(1);
                     if (linea.empty())
                         continue;
-                    EsitoRiga esito;
+                    // The line is examined, then the answer of the one before it written.
                     if (m_destinazione.formattaCsv) {
-                        char *verso = spazio(linea.size() + ElaboratoreElenco::SpazioRisposta);
-                        if (char *scritto = m_elaboratore.ControllaLinea(linea, verso, esito)) {
-                            pieno += static_cast<std::size_t>(scritto - verso);
-                            lotto->conteggi.Conta(esito);
+                        ElaboratoreElenco::LineaControllata &nuova = esaminate[1 - sospesa];
+                        if (m_elaboratore.EsaminaLinea(linea, nuova)) {
+                            nuova.riga = numero;
+                            scriviSospesa();
+                            sospesa = 1 - sospesa;
+                            haSospesa = true;
                             continue;
                         }
                     }
-                    sciolto.numero = 0;
-                    sciolto.riga = numero;
-                    LettoreCsv::DividiLinea(linea, m_elaboratore.Formato().separatore, sciolto);
-                    rispondi(sciolto);
+                    scriviSospesa();
+                    generale(linea, numero);
                 }
+                scriviSospesa();
             }
             lotto->scritte = pieno;
             {

@@ -113,12 +113,24 @@ public:
     void Elabora(RecordCsv &record, RigaElenco &riga) const;
 
     // A line of the list read without quotes (no line end), checked and written as
-    // ScriviRigaCsv writes it straight from the line into `verso`, which has room for the
-    // line and SpazioRisposta bytes more (the check of a list of codes, row by row as fast
-    // as the batch); the end of what was written, or null, with nothing written that
-    // counts, when the line needs the general way.
+    // ScriviRigaCsv writes it straight from the line (the check of a list of codes, row by
+    // row as fast as the batch). In two steps, so that the next line is examined while what
+    // the last one's answer copies is on its way to the cache: EsaminaLinea checks the code
+    // into `linea` (false when the line needs the general way); ScriviLinea writes the line
+    // and its answer into `verso`, which has room for the line and SpazioRisposta bytes
+    // more, and returns the end of what it wrote, or null, with nothing written that counts,
+    // when the answer needs the general way.
+    struct LineaControllata
+    {
+        std::string_view linea;
+        long long riga = 0; // for the caller
+        std::array<char, 32> maiuscolo{};
+        std::size_t lunghezza = 0; // of the code in `maiuscolo`
+        EsitoRapido verdetto;
+    };
     static constexpr std::size_t SpazioRisposta = 1024;
-    char *ControllaLinea(std::string_view linea, char *verso, EsitoRiga &esito) const;
+    bool EsaminaLinea(std::string_view linea, LineaControllata &controllata) const;
+    char *ScriviLinea(const LineaControllata &controllata, char *verso, EsitoRiga &esito) const;
 
     const ColonneElenco &Colonne() const { return m_colonne; }
     const FormatoCsv &Formato() const { return m_formato; }
@@ -145,6 +157,8 @@ private:
     // A value of an answer written into `p` as a row written at once writes it, the delimiter
     // first; null when it needs quoting or the general conversion.
     char *ScriviValore(char *p, std::string_view valore) const;
+    // The place slot of a municipality row; null for no row.
+    const char *PostoDellaRiga(int riga) const;
 
     ClassiByte m_classi; // what each byte needs when a row is written at once
     // Per municipality row, a slot of PostoLuogo bytes: the length of ";NAME;PR" as a check

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -65,8 +64,10 @@ long long ContaRighe(std::string_view testo)
         std::uint64_t parola;
         std::memcpy(&parola, testo.data() + i, sizeof parola);
         const std::uint64_t x = parola ^ ACapo;
-        // The high bit of a byte is set exactly where x has a zero byte: a line feed.
-        righe += std::popcount(~(((x & Bassi) + Bassi) | x | Bassi));
+        // The high bit of a byte is set exactly where x has a zero byte, a line feed; those
+        // bits moved to the low end of their bytes are summed in the top byte.
+        const std::uint64_t zeri = ~(((x & Bassi) + Bassi) | x | Bassi);
+        righe += static_cast<long long>(((zeri >> 7) * 0x0101010101010101u) >> 56);
     }
     for (; i < testo.size(); ++i)
         righe += testo[i] == '\n';

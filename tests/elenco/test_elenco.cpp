@@ -59,14 +59,19 @@ protected:
     }
 
     // The list at `file` answered row by row on this thread and on every core, as the window
-    // and the command line answer it.
+    // and the command line answer it; with `numeri` each row is written after its row number,
+    // and the workers answer every row the general way, as for the JSON lines.
     struct DueVie
     {
         std::string uno, tutti;
         EsitoElenco serie, parallela;
     };
-    DueVie Confronta(const std::string &file, LavoroElenco lavoro)
+    DueVie Confronta(const std::string &file, LavoroElenco lavoro, bool numeri = false)
     {
+        auto numero = [numeri](std::string &out, const RigaElenco &riga) {
+            if (numeri)
+                out += std::to_string(riga.riga) + ':';
+        };
         OpzioniElenco opzioni;
         opzioni.lavoro = lavoro;
         opzioni.annoCorrente = 2026;
@@ -79,6 +84,7 @@ protected:
             ScriviIntestazioneCsv(vie.uno, f, campi, lavoro);
         };
         serie.riga = [&](const RigaElenco &riga) -> EsitoFile {
+            numero(vie.uno, riga);
             ScriviRigaCsv(vie.uno, formato, riga);
             return std::nullopt;
         };
@@ -91,9 +97,10 @@ protected:
             ScriviIntestazioneCsv(vie.tutti, f, campi, lavoro);
         };
         parallela.formatta = [&](const RigaElenco &riga, std::string &uscita) {
+            numero(uscita, riga);
             ScriviRigaCsv(uscita, formato, riga);
         };
-        parallela.formattaCsv = true;
+        parallela.formattaCsv = !numeri;
         parallela.scrivi = [&](std::string_view blocco) -> EsitoFile {
             vie.tutti += blocco;
             return std::nullopt;
@@ -384,13 +391,16 @@ TEST_F(Elenchi, RunsOfPlainLinesAreAnsweredAsOneThreadAnswersThem)
         testo += caso.ultima;
         const std::string file = m_cartella.File("piana.csv");
         ScriviFile(file, testo);
-        const DueVie vie = Confronta(file, LavoroElenco::Controlla);
-        ASSERT_TRUE(vie.serie.Riuscito());
-        ASSERT_TRUE(vie.parallela.Riuscito());
-        EXPECT_GT(vie.serie.conteggi.righe, 20000 / 2);
-        EXPECT_EQ(TestoConteggi(vie.parallela.conteggi), TestoConteggi(vie.serie.conteggi));
-        EXPECT_EQ(vie.tutti.size(), vie.uno.size());
-        EXPECT_TRUE(vie.tutti == vie.uno);
+        for (const bool numeri : {false, true}) {
+            SCOPED_TRACE(numeri ? "with row numbers" : "as the command line writes it");
+            const DueVie vie = Confronta(file, LavoroElenco::Controlla, numeri);
+            ASSERT_TRUE(vie.serie.Riuscito());
+            ASSERT_TRUE(vie.parallela.Riuscito());
+            EXPECT_GT(vie.serie.conteggi.righe, 20000 / 2);
+            EXPECT_EQ(TestoConteggi(vie.parallela.conteggi), TestoConteggi(vie.serie.conteggi));
+            EXPECT_EQ(vie.tutti.size(), vie.uno.size());
+            EXPECT_TRUE(vie.tutti == vie.uno);
+        }
     }
 }
 
