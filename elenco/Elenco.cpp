@@ -806,6 +806,24 @@ EsitoFile FileUtf8(int fd, const std::string &nome, bool &utf8)
     return std::nullopt;
 }
 
+// The line feed that ends the line at `testo`; there is one before `fine`. Nearly every line
+// of a list of codes is a code of sixteen characters: such a line is told at one look.
+const char *FineLinea(const char *testo, const char *fine)
+{
+    if (fine - testo > 16 && testo[16] == '\n') {
+        using Vettore = char __attribute__((vector_size(16)));
+        Vettore v;
+        std::memcpy(&v, testo, sizeof v);
+        const Vettore uguali = v == '\n';
+        std::uint64_t parti[2];
+        std::memcpy(parti, &uguali, sizeof parti);
+        if ((parti[0] | parti[1]) == 0)
+            return testo + 16;
+    }
+    return static_cast<const char *>(
+        std::memchr(testo, '\n', static_cast<std::size_t>(fine - testo)));
+}
+
 // A row of empty fields only (";;;") is an empty line of a spreadsheet.
 bool RecordVuoto(const RecordCsv &record)
 {
@@ -1029,8 +1047,7 @@ private:
                 const char *p = lotto->testo.data() + voce.inizio;
                 const char *const fine = p + voce.lunghezza;
                 for (long long numero = voce.riga; p < fine; ++numero) {
-                    const auto *a_capo = static_cast<const char *>(
-                        std::memchr(p, '\n', static_cast<std::size_t>(fine - p)));
+                    const char *a_capo = FineLinea(p, fine);
                     std::string_view linea(p, static_cast<std::size_t>(a_capo - p));
                     p = a_capo + 1;
                     if (linea.ends_with('\r'))
