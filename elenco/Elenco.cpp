@@ -500,19 +500,23 @@ char *ElaboratoreElenco::ScriviValore(char *p, std::string_view valore) const
 namespace {
 
 // Upper case of plain ASCII letters into `verso`; the bits of all bytes or-ed together, so
-// that a byte above 0x7F shows. With `Fisso` the length is known when compiling: the common
-// sixteen-character code then takes a single vector step.
+// that a byte above 0x7F shows, and whether the delimiter was seen. With `Fisso` the length
+// is known when compiling: the common sixteen-character code then takes a single vector step.
 template <std::size_t Fisso>
-unsigned char MaiuscoloAscii(const char *testo, char *verso, std::size_t n)
+unsigned char MaiuscoloAscii(const char *testo, char *verso, std::size_t n, char separatore,
+                             bool &diviso)
 {
     if constexpr (Fisso != 0)
         n = Fisso;
     unsigned char alto = 0;
+    unsigned char separatori = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(testo[i]);
         alto |= c;
+        separatori |= static_cast<unsigned char>(c == static_cast<unsigned char>(separatore));
         verso[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
     }
+    diviso = separatori != 0;
     return alto;
 }
 
@@ -533,8 +537,9 @@ bool ElaboratoreElenco::EsaminaLinea(std::string_view linea, LineaControllata &c
     const char separatore = m_formato.separatore;
     std::string_view codice;
     if (m_campiIntestazione == 1) {
-        // A list of codes alone: the line is the field.
-        if (linea.empty() || std::memchr(linea.data(), separatore, linea.size()) != nullptr)
+        // A list of codes alone: the line is the field (a delimiter in it is seen below, as
+        // the blanks around a code are never one).
+        if (linea.empty())
             return false;
         codice = linea;
     } else {
@@ -559,10 +564,13 @@ bool ElaboratoreElenco::EsaminaLinea(std::string_view linea, LineaControllata &c
     if (codice.size() > c.maiuscolo.size())
         return false;
     // The code as the code field holds it; anything beyond ASCII takes the general way.
+    bool diviso = false;
     const unsigned char alto =
-        codice.size() == 16 ? MaiuscoloAscii<16>(codice.data(), c.maiuscolo.data(), 16)
-                            : MaiuscoloAscii<0>(codice.data(), c.maiuscolo.data(), codice.size());
-    if (alto >= 0x80)
+        codice.size() == 16
+            ? MaiuscoloAscii<16>(codice.data(), c.maiuscolo.data(), 16, separatore, diviso)
+            : MaiuscoloAscii<0>(codice.data(), c.maiuscolo.data(), codice.size(), separatore,
+                                diviso);
+    if (alto >= 0x80 || diviso)
         return false;
     c.linea = linea;
     c.lunghezza = codice.size();
@@ -849,7 +857,7 @@ public:
         if (sched_getaffinity(0, sizeof insieme, &insieme) == 0)
             core = CPU_COUNT(&insieme);
         const int lavoratori = std::clamp(core, 1, 16);
-        m_massimoInVolo = static_cast<std::size_t>(lavoratori) * 2 + 2;
+        m_massimoInVolo = static_cast<std::size_t>(lavoratori) + 2;
         for (int i = 0; i < lavoratori; ++i)
             m_lavoratori.emplace_back([this] { Lavora(); });
     }
@@ -907,6 +915,8 @@ public:
 private:
     static constexpr std::size_t RigheLotto = 4096;
     static constexpr std::size_t TestoLotto = std::size_t{1} << 17;
+    // Room for the answers of a block of codes from the start: growing it would copy them.
+    static constexpr std::size_t UscitaLotto = 4 * (TestoLotto + Blocco);
 
     // One piece of a block: a record read by the general way, or a run of lines without
     // quotes kept whole in the block's text.
@@ -998,6 +1008,8 @@ private:
             // The answers are written straight into the block's text of answers, grown when
             // a row might not fit.
             std::string &uscita = lotto->uscita;
+            if (uscita.size() < UscitaLotto)
+                uscita.resize(UscitaLotto);
             std::size_t pieno = 0;
             auto spazio = [&](std::size_t n) {
                 if (pieno + n > uscita.size())

@@ -53,21 +53,23 @@ std::size_t FinePrimaRiga(std::string_view testo)
     return std::string_view::npos;
 }
 
-// How many line feeds `testo` holds, eight bytes at a time.
+// How many line feeds `testo` holds, sixteen bytes at a time: each byte of a vector counts
+// the line feeds seen in its place, summed before any of them can overflow.
 long long ContaRighe(std::string_view testo)
 {
-    constexpr std::uint64_t Bassi = 0x7F7F7F7F7F7F7F7Fu;
-    constexpr std::uint64_t ACapo = 0x0A0A0A0A0A0A0A0Au;
+    using Vettore = char __attribute__((vector_size(16)));
     long long righe = 0;
     std::size_t i = 0;
-    for (; i + 8 <= testo.size(); i += 8) {
-        std::uint64_t parola;
-        std::memcpy(&parola, testo.data() + i, sizeof parola);
-        const std::uint64_t x = parola ^ ACapo;
-        // The high bit of a byte is set exactly where x has a zero byte, a line feed; those
-        // bits moved to the low end of their bytes are summed in the top byte.
-        const std::uint64_t zeri = ~(((x & Bassi) + Bassi) | x | Bassi);
-        righe += static_cast<long long>(((zeri >> 7) * 0x0101010101010101u) >> 56);
+    while (i + sizeof(Vettore) <= testo.size()) {
+        Vettore conti{};
+        const std::size_t passi = std::min<std::size_t>((testo.size() - i) / sizeof(Vettore), 255);
+        for (std::size_t k = 0; k < passi; ++k, i += sizeof(Vettore)) {
+            Vettore v;
+            std::memcpy(&v, testo.data() + i, sizeof v);
+            conti -= v == '\n'; // -1 where equal
+        }
+        for (std::size_t k = 0; k < sizeof(Vettore); ++k)
+            righe += static_cast<unsigned char>(conti[k]);
     }
     for (; i < testo.size(); ++i)
         righe += testo[i] == '\n';
