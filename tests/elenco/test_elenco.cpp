@@ -324,8 +324,8 @@ TEST_F(Elenchi, EveryCoreAnswersByteForByteAsOneThreadDoes)
         ";;;;;\r\n",
         "Rossi;Mario;M;01/01/1980;Roma; rssmra80a01h501u \r\n",
         "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H501\r\n",
-        "Rossi;Mario;M;01/01/1980;Roma;RSSMR\xC3\x80"
-        "80A01H501U\r\n",
+        ("Rossi;Mario;M;01/01/1980;Roma;RSSMR\xC3\x80"
+         "80A01H501U\r\n"),
         "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H501U;;\r\n",
         "Rossi;Mario;M;01/01/1980;Roma;;\r\n",
         "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H5O1U\r\n",
