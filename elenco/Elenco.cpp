@@ -497,31 +497,6 @@ char *ElaboratoreElenco::ScriviValore(char *p, std::string_view valore) const
     return p;
 }
 
-namespace {
-
-// Upper case of plain ASCII letters into `verso`; the bits of all bytes or-ed together, so
-// that a byte above 0x7F shows, and whether the delimiter was seen. With `Fisso` the length
-// is known when compiling: the common sixteen-character code then takes a single vector step.
-template <std::size_t Fisso>
-unsigned char MaiuscoloAscii(const char *testo, char *verso, std::size_t n, char separatore,
-                             bool &diviso)
-{
-    if constexpr (Fisso != 0)
-        n = Fisso;
-    unsigned char alto = 0;
-    unsigned char separatori = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(testo[i]);
-        alto |= c;
-        separatori |= static_cast<unsigned char>(c == static_cast<unsigned char>(separatore));
-        verso[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
-    }
-    diviso = separatori != 0;
-    return alto;
-}
-
-} // namespace
-
 const char *ElaboratoreElenco::PostoDellaRiga(int riga) const
 {
     const std::size_t inizio = static_cast<std::size_t>(riga) * PostoLuogo;
@@ -565,10 +540,13 @@ bool ElaboratoreElenco::EsaminaLinea(std::string_view linea, LineaControllata &c
         return false;
     // The code as the code field holds it; anything beyond ASCII takes the general way.
     bool diviso = false;
+    auto delimitatore = [separatore](unsigned char b) {
+        return b == static_cast<unsigned char>(separatore);
+    };
     const unsigned char alto =
         codice.size() == 16
-            ? MaiuscoloAscii<16>(codice.data(), c.maiuscolo.data(), 16, separatore, diviso)
-            : MaiuscoloAscii<0>(codice.data(), c.maiuscolo.data(), codice.size(), separatore,
+            ? MaiuscoloAscii<16>(codice.data(), c.maiuscolo.data(), 16, delimitatore, diviso)
+            : MaiuscoloAscii<0>(codice.data(), c.maiuscolo.data(), codice.size(), delimitatore,
                                 diviso);
     if (alto >= 0x80 || diviso)
         return false;
@@ -814,20 +792,12 @@ EsitoFile FileUtf8(int fd, const std::string &nome, bool &utf8)
     return std::nullopt;
 }
 
-// The line feed that ends the line at `testo`; there is one before `fine`. Nearly every line
-// of a list of codes is a code of sixteen characters: such a line is told at one look.
+// The line feed that ends the line at `testo`; there is one before `fine`. A line of a code
+// alone is told at one look.
 const char *FineLinea(const char *testo, const char *fine)
 {
-    if (fine - testo > 16 && testo[16] == '\n') {
-        using Vettore = char __attribute__((vector_size(16)));
-        Vettore v;
-        std::memcpy(&v, testo, sizeof v);
-        const Vettore uguali = v == '\n';
-        std::uint64_t parti[2];
-        std::memcpy(parti, &uguali, sizeof parti);
-        if ((parti[0] | parti[1]) == 0)
-            return testo + 16;
-    }
+    if (fine - testo > 16 && RigaDiSedici(testo))
+        return testo + 16;
     return static_cast<const char *>(
         std::memchr(testo, '\n', static_cast<std::size_t>(fine - testo)));
 }
