@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "FileSistema.h"
+
 // The scrambled data files of fixed-length records and their maintenance conversion.
 
 // Names of the three locality files in the data directory.

@@ -43,10 +43,11 @@ std::string Cifrato(const std::vector<VoceArchivio> &voci)
 
 PassoScrittura g_bersaglio;
 
-void Uccidi(PassoScrittura passo)
+int Uccidi(PassoScrittura passo)
 {
     if (passo == g_bersaglio)
         ::raise(SIGKILL);
+    return 0;
 }
 
 // Runs `lavoro` in a child process and returns its wait status.
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Salva, Uccisione,
                          ::testing::Values(PassoScrittura::Bloccato,
                                            PassoScrittura::FrammentoTagliato,
                                            PassoScrittura::RecordScritto,
-                                           PassoScrittura::RecordSincronizzato),
+                                           PassoScrittura::RecordSincronizzato,
+                                           PassoScrittura::FileChiuso),
                          [](const auto &info) { return std::string(NomePasso(info.param)); });
 
 class UccisioneEliminazione : public Uccisione
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Elimina, UccisioneEliminazione,
                          ::testing::Values(PassoScrittura::Bloccato,
                                            PassoScrittura::TemporaneoScritto,
                                            PassoScrittura::TemporaneoSincronizzato,
-                                           PassoScrittura::CopiaRimossa, PassoScrittura::CopiaFatta,
+                                           PassoScrittura::CopiaCollegata, PassoScrittura::CopiaFatta,
                                            PassoScrittura::ArchivioSostituito,
                                            PassoScrittura::CartellaSincronizzata),
                          [](const auto &info) { return std::string(NomePasso(info.param)); });
