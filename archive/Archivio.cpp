@@ -325,7 +325,8 @@ std::optional<ErroreFile> ApriBloccato(const std::string &nome, const std::strin
             if (e == EACCES && scrittura && ::stat(reale.c_str(), &s) == 0 && S_ISREG(s.st_mode) &&
                 (s.st_mode & 0222) == 0)
                 return Rifiuto(nome, MotivoSolaLettura, true);
-            return Errore(nome, e, scrittura);
+            // A folder under the archive's name is no file to read, whatever was meant.
+            return Errore(nome, e, scrittura && e != EISDIR);
         }
         a.fd.Prendi(fd);
         if (::fstat(fd, &a.stato) != 0)

@@ -462,8 +462,7 @@ int Batch::Esegui(const Argomenti &argomenti)
     RispostaSospesa();
     Svuota();
     if (m_erroreScrittura != 0)
-        return ErroreDati(argomenti,
-                          ErroreFile{"<stdout>", std::strerror(m_erroreScrittura), true});
+        return ErroreDati(argomenti, ErroreFile{"<stdout>", MotivoErrore(m_erroreScrittura), true});
     return UscitaRiuscita;
 }
 
@@ -689,8 +688,7 @@ int BatchParallelo::Esegui(const Argomenti &argomenti)
     if (m_erroreLettura != 0 && m_erroreScrittura == 0)
         return ErroreDati(argomenti, ErroreFile{"<stdin>", std::strerror(m_erroreLettura)});
     if (m_erroreScrittura != 0)
-        return ErroreDati(argomenti,
-                          ErroreFile{"<stdout>", std::strerror(m_erroreScrittura), true});
+        return ErroreDati(argomenti, ErroreFile{"<stdout>", MotivoErrore(m_erroreScrittura), true});
     return UscitaRiuscita;
 }
 
