@@ -399,10 +399,11 @@ int ScriviNuovo(const std::string &nome, std::string_view dati, mode_t modo, str
 }
 
 // Keeps the file open on `fd` (whose bytes are `contenuto`) as "b.BAK": a second name of the
-// same file where links can be made, else a synced copy; either first under "b.BAK.TMP",
-// then renamed over the old backup, which stays whole until the new one is.
+// same file where links can be made and the file is not to change any more (`collegabile`),
+// else a synced copy; either first under "b.BAK.TMP", then renamed over the old backup, which
+// stays whole until the new one is.
 std::optional<ErroreFile> FaiCopia(int fd, const std::string &reale, std::string_view contenuto,
-                                   const std::string &base)
+                                   const std::string &base, bool collegabile)
 {
     const std::string copia = base + ".BAK";
     const std::string nuova = copia + ".TMP";
@@ -410,10 +411,14 @@ std::optional<ErroreFile> FaiCopia(int fd, const std::string &reale, std::string
         return Errore(nuova, errno, true);
     // The very file read: its descriptor, not its name, is linked.
     const std::string proprio = "/proc/self/fd/" + std::to_string(fd);
-    int collegato = ::linkat(AT_FDCWD, proprio.c_str(), AT_FDCWD, nuova.c_str(), AT_SYMLINK_FOLLOW);
-    if (collegato != 0 && errno == ENOENT)
-        collegato = ::link(reale.c_str(), nuova.c_str());
-    int e = collegato == 0 ? Passo(PassoScrittura::CopiaCollegata) : errno;
+    int e = EPERM;
+    if (collegabile) {
+        int collegato =
+            ::linkat(AT_FDCWD, proprio.c_str(), AT_FDCWD, nuova.c_str(), AT_SYMLINK_FOLLOW);
+        if (collegato != 0 && errno == ENOENT)
+            collegato = ::link(reale.c_str(), nuova.c_str());
+        e = collegato == 0 ? Passo(PassoScrittura::CopiaCollegata) : errno;
+    }
     if (e == EEXIST)
         return Errore(nuova, e, true); // a file put there meanwhile: leave it alone
     if (e != 0) {
@@ -634,7 +639,7 @@ EsitoSalvataggio Archivio::Salva(const VoceArchivio &voce)
             if (const int e6 = LeggiTutto(fd, contenuto))
                 return errore(Errore(m_percorso, e6, false));
         }
-        if (auto e7 = FaiCopia(fd, b->reale, contenuto, b->base))
+        if (auto e7 = FaiCopia(fd, b->reale, contenuto, b->base, false))
             return errore(std::move(*e7));
         if (::ftruncate(fd, inizio) != 0)
             return errore(Errore(m_percorso, errno, true));
@@ -763,7 +768,7 @@ EsitoEliminazione Archivio::Elimina(std::string_view codice)
         return errore(std::move(e6));
     };
     // The old file, fragment and all, stays as the backup.
-    if (auto e7 = FaiCopia(a.fd.fd(), b->reale, contenuto, b->base))
+    if (auto e7 = FaiCopia(a.fd.fd(), b->reale, contenuto, b->base, true))
         return rinuncia(std::move(*e7));
     // Only the file written here goes in place of the archive.
     struct stat ora;
