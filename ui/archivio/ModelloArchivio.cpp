@@ -1,6 +1,7 @@
 #include "ModelloArchivio.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "TestoWin.h"
 
@@ -74,8 +75,18 @@ QVariant ModelloArchivio::headerData(int sezione, Qt::Orientation orientamento, 
 
 void ModelloArchivio::Ricostruisci()
 {
+    Adotta(m_ordine.Ordina(m_archivio.Voci()));
+}
+
+void ModelloArchivio::Svuota()
+{
+    Adotta({});
+}
+
+void ModelloArchivio::Adotta(std::vector<std::size_t> righe)
+{
     beginResetModel();
-    m_righe = m_ordine.Ordina(m_archivio.Voci());
+    m_righe = std::move(righe);
     endResetModel();
 }
 
