@@ -266,9 +266,9 @@ std::optional<Bersaglio> Risolvi(const std::string &percorso, int &errore)
     Bersaglio b;
     b.reale = *reale;
     b.base = BaseNomeArchivio(b.reale);
-    // An archive named like its own temporary, backup or lock file ("copia.BAK") takes those
-    // names after its whole name, so that no step of a deletion touches the archive itself.
-    for (const char *estensione : {".TMP", ".BAK", ".BAK.TMP", ".LCK"}) {
+    // An archive named like its own temporary or backup file ("copia.BAK") takes those names
+    // after its whole name, so that no step of a deletion touches the archive itself.
+    for (const char *estensione : {".TMP", ".BAK", ".BAK.TMP"}) {
         if (b.base + estensione == b.reale)
             b.base = b.reale;
     }
