@@ -2,6 +2,7 @@
 // Salva after a computation, the Archivio button, the list, its keys and buttons, and the
 // messages, on a real archive file in a temporary per-user data directory.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -685,7 +686,18 @@ private slots:
             file.write(record.data(), frammento);
         }
         RegistroMessaggi registro;
-        Apri([&](TfrmStore &s) { QCOMPARE(s.Modello()->rowCount(), 2 + illeggibili); });
+        Apri([&](TfrmStore &s) {
+            QCOMPARE(s.Modello()->rowCount(), 2 + illeggibili);
+            // A damaged record keeps its row to one line: no control character is shown.
+            for (int r = 0; r < s.Modello()->rowCount(); ++r) {
+                for (int c = 0; c < s.Modello()->columnCount(); ++c) {
+                    const QString cella = s.Modello()->index(r, c).data().toString();
+                    QVERIFY2(std::none_of(cella.begin(), cella.end(),
+                                          [](QChar x) { return x.unicode() < 0x20; }),
+                             qPrintable(cella));
+                }
+            }
+        });
         QCOMPARE(registro.messaggi.size(), 1);
         QCOMPARE(registro.messaggi[0].titolo, QStringLiteral("Velmora - Archivio"));
         QCOMPARE(registro.messaggi[0].icona, QMessageBox::Warning);
