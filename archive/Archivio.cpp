@@ -728,11 +728,9 @@ EsitoEliminazione Archivio::Elimina(std::string_view codice)
     std::string chiaro = contenuto;
     Lettura l = Decodifica(chiaro, m_cifrato);
     chiaro = {};
-    if (l.estraneo) {
-        Adotta(std::move(l.voci), l.frammento, l.illeggibili.size(), FirmaDi(a.stato));
-        m_estraneo = true;
+    // Neither the file nor the list changes.
+    if (l.estraneo)
         return errore(Rifiuto(m_percorso, MotivoNonArchivio, true));
-    }
     std::string rimasti;
     rimasti.reserve(contenuto.size());
     std::vector<VoceArchivio> restano;
