@@ -355,6 +355,30 @@ std::optional<ErroreFile> ApriBloccato(const std::string &nome, const std::strin
     return Rifiuto(nome, MotivoSostituito, scrittura);
 }
 
+// The whole file that `nome` stands for, read under a shared lock, never in the middle of
+// another process's save; `assente` when there is no file (an empty archive). `stato`
+// describes the file read.
+std::optional<ErroreFile> LeggiPerIntero(const std::string &nome, std::string &contenuto,
+                                         bool &assente, struct stat &stato)
+{
+    contenuto.clear();
+    int e = 0;
+    const std::optional<Bersaglio> b = Risolvi(nome, e);
+    if (!b)
+        return Errore(nome, e, false);
+    Aperto a;
+    if (auto errore = ApriBloccato(nome, b->reale, false, false, a))
+        return errore;
+    assente = a.assente;
+    if (a.assente)
+        return std::nullopt;
+    if (const int e2 = LeggiTutto(a.fd.fd(), contenuto))
+        return Errore(nome, e2, false);
+    if (::fstat(a.fd.fd(), &stato) != 0)
+        return Errore(nome, errno, false);
+    return std::nullopt;
+}
+
 // A new file that this call created, under `nome`: a stale one of that name (a file or a
 // link) is removed first, the creation is exclusive and does not follow a link, and the
 // descriptor must show a regular file with one link. -1 with errno on failure.
@@ -540,25 +564,14 @@ void Archivio::Adotta(std::vector<VoceArchivio> voci, std::size_t frammento,
 
 EsitoFile Archivio::Leggi()
 {
-    int e = 0;
-    const std::optional<Bersaglio> b = Risolvi(m_percorso, e);
-    if (!b)
-        return Errore(m_percorso, e, false);
-    // Shared with other readers, never in the middle of another process's save.
-    Aperto a;
-    if (auto errore = ApriBloccato(m_percorso, b->reale, false, false, a))
-        return errore;
     std::string contenuto;
-    if (a.assente) {
-        Adotta(contenuto, {});
-        return std::nullopt;
-    }
-    if (const int e2 = LeggiTutto(a.fd.fd(), contenuto))
-        return Errore(m_percorso, e2, false);
-    struct stat s;
-    if (::fstat(a.fd.fd(), &s) != 0)
-        return Errore(m_percorso, errno, false);
-    Adotta(contenuto, FirmaDi(s));
+    bool assente = false;
+    struct stat s
+    {
+    };
+    if (auto errore = LeggiPerIntero(m_percorso, contenuto, assente, s))
+        return errore;
+    Adotta(contenuto, assente ? Firma{} : FirmaDi(s));
     return std::nullopt;
 }
 
@@ -793,18 +806,13 @@ EsitoEliminazione Archivio::Elimina(std::string_view codice)
 std::optional<ErroreFile> Archivio::Verifica(StatoArchivio &stato) const
 {
     stato = {};
-    int e = 0;
-    const std::optional<Bersaglio> b = Risolvi(m_percorso, e);
-    if (!b)
-        return Errore(m_percorso, e, false);
-    Aperto a;
-    if (auto errore = ApriBloccato(m_percorso, b->reale, false, false, a))
-        return errore;
-    if (a.assente)
-        return std::nullopt;
     std::string contenuto;
-    if (const int e2 = LeggiTutto(a.fd.fd(), contenuto))
-        return Errore(m_percorso, e2, false);
+    bool assente = false;
+    struct stat s
+    {
+    };
+    if (auto errore = LeggiPerIntero(m_percorso, contenuto, assente, s))
+        return errore;
     const Lettura l = Decodifica(contenuto, m_cifrato);
     stato.record = l.voci.size();
     stato.frammento = l.frammento;

@@ -53,6 +53,20 @@ protected:
                 sesso,   "--nascita", "02/05/1990", "--luogo", "abbadia"};
     }
 
+    // A save and a deletion are both refused with `motivo`, the file left holding `contenuto`.
+    void OgniModificaRifiutata(const std::string &motivo, const std::string &contenuto) const
+    {
+        for (const auto &comando :
+             {Salva("Bianchi", "Lucia"), std::vector<std::string>{"elimina", "RSSNNA90E42A000G"}}) {
+            SCOPED_TRACE(comando[0]);
+            const Risultato r = Archivio(comando);
+            EXPECT_EQ(r.uscita, 2);
+            EXPECT_EQ(r.err, "velmora-cli: Impossibile scrivere il file \"" + File() +
+                                 "\": " + motivo + "\n");
+            EXPECT_EQ(LeggiTutto(File()), contenuto);
+        }
+    }
+
     static std::unique_ptr<Cartella> s_dati;
     Cartella m_cartella;
 };
@@ -399,16 +413,8 @@ TEST_F(ArchivioCli, AReadOnlyArchiveIsRefusedByEveryChange)
     const std::string vecchio = RecordDaVoce(Rossi) + RecordDaVoce(Verdi);
     ScriviTutto(File(), vecchio);
     ASSERT_EQ(::chmod(File().c_str(), 0444), 0);
-    for (const auto &comando :
-         {Salva("Bianchi", "Lucia"), std::vector<std::string>{"elimina", "RSSNNA90E42A000G"}}) {
-        SCOPED_TRACE(comando[0]);
-        const Risultato r = Archivio(comando);
-        EXPECT_EQ(r.uscita, 2);
-        EXPECT_EQ(r.err, "velmora-cli: Impossibile scrivere il file \"" + File() +
-                             "\": file di sola lettura\n");
-        EXPECT_EQ(LeggiTutto(File()), vecchio);
-        EXPECT_EQ(Permessi(File()), 0444u);
-    }
+    OgniModificaRifiutata("file di sola lettura", vecchio);
+    EXPECT_EQ(Permessi(File()), 0444u);
     EXPECT_FALSE(std::filesystem::exists(m_cartella.File("CFSTore.BAK")));
     EXPECT_EQ(Archivio({"elenca"}).uscita, 0);
 }
@@ -438,15 +444,7 @@ TEST_F(ArchivioCli, AFileThatIsNoArchiveIsNeverWritten)
     for (const Caso &caso : casi) {
         SCOPED_TRACE(caso.traccia);
         ScriviTutto(File(), caso.contenuto);
-        for (const auto &comando :
-             {Salva("Bianchi", "Lucia"), std::vector<std::string>{"elimina", "RSSNNA90E42A000G"}}) {
-            SCOPED_TRACE(comando[0]);
-            const Risultato r = Archivio(comando);
-            EXPECT_EQ(r.uscita, 2);
-            EXPECT_EQ(r.err, "velmora-cli: Impossibile scrivere il file \"" + File() +
-                                 "\": il file non è un archivio di Velmora\n");
-            EXPECT_EQ(LeggiTutto(File()), caso.contenuto);
-        }
+        OgniModificaRifiutata("il file non è un archivio di Velmora", caso.contenuto);
         EXPECT_FALSE(std::filesystem::exists(m_cartella.File("CFSTore.BAK")));
     }
 }
