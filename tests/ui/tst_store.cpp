@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -650,6 +651,19 @@ private slots:
                      QStringLiteral("\": il percorso indica una cartella"));
         // Nothing of the old list can be recalled or deleted.
         QCOMPARE(m_w->Store()->ConteggioArchivio(), 0);
+    }
+
+    void archivioCheNonEUnFileOrdinarioNonFaAttendere()
+    {
+        // A pipe would hold a blocking open for ever (Qt Test's watchdog then ends the run).
+        QDir().mkpath(m_xdg->filePath(QStringLiteral("Velmora")));
+        QCOMPARE(::mkfifo(File().toLocal8Bit().constData(), 0600), 0);
+        RegistroMessaggi registro;
+        Apri([](TfrmStore &s) { QCOMPARE(s.Modello()->rowCount(), 0); });
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].testo,
+                 QStringLiteral("Impossibile leggere il file \"") + File() +
+                     QStringLiteral("\": il percorso non indica un file ordinario"));
     }
 
     void archivioDanneggiatoSegnalatoUnaVoltaAllApertura_data()
