@@ -79,8 +79,6 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_modello = new ModelloComuni(m_tabelle.comuni, this);
-    m_tesserinoVuoto = TesserinoVuoto();
-    m_tesserino = m_tesserinoVuoto;
     m_classe = ClasseRisoluzioneSchermo();
     CreaControlli();
     CreaMenu();
@@ -729,10 +727,10 @@ void TfrmMain::CaricaImpostazioni()
         ImpostaFileImpostazioni(m_ambiente.fileImpostazioni);
     m_impostazioni = ::CaricaImpostazioni(m_impostazioni);
     ApplicaColoreCodice();
-    DisegnaTestoUtente(m_tesserino, m_impostazioni.userText,
-                       QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,
-                                                         m_impostazioni.userTextColor)),
-                       m_metriche, m_classe);
+    m_tesserino.DisegnaTestoUtente(m_impostazioni.userText,
+                                   QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,
+                                                                     m_impostazioni.userTextColor)),
+                                   m_metriche, m_classe);
     AggiornaImmagineTesserino();
 }
 
