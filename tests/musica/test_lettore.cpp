@@ -237,6 +237,37 @@ TEST(Lettore, IlSottofondoRipartePoiSiFermaSubito)
     EXPECT_GT(fs::file_size(cartella / "uscita.wav"), 44u);
 }
 
+// Switched off, the music lets its audio output go: the file driver stops writing (an open
+// output renders silence for as long as it exists). Switched on again, it writes anew.
+TEST(Lettore, SpentoChiudeLUscitaAudio)
+{
+    CartellaTemporanea cartella;
+    const fs::path midi = cartella / "breve.mid";
+    const fs::path uscita = cartella / "uscita.wav";
+    Scrivi(midi, BreveMelodia(300));
+    LettoreMidi lettore({"file", uscita.string()});
+    lettore.ImpostaFile(midi.string());
+    Sottofondo musica(lettore);
+
+    for (int giro = 0; giro < 2; ++giro) {
+        const ErroreMusica errore = musica.Accendi();
+        ASSERT_FALSE(errore) << *errore;
+        EXPECT_TRUE(lettore.Aperto());
+        const auto cresce = [&] {
+            std::error_code e;
+            return fs::exists(uscita, e) && fs::file_size(uscita, e) > 44 * 1024;
+        };
+        ASSERT_TRUE(Entro(cresce, std::chrono::seconds(5)));
+
+        musica.Spegni();
+        EXPECT_FALSE(lettore.Aperto());
+        const auto dimensione = fs::file_size(uscita);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(fs::file_size(uscita), dimensione) << "the audio output still writes";
+        fs::remove(uscita);
+    }
+}
+
 TEST(Lettore, UnSottofondoNonApertoLasciaQuietoIlTick)
 {
     CartellaTemporanea cartella;
