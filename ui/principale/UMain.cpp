@@ -33,6 +33,7 @@
 #include "Melodia.h"
 #include "RecordArchivio.h"
 #include "Sottofondo.h"
+#include "Tasti.h"
 #include "TestoWin.h"
 #include "UAbout.h"
 #include "UDialog.h"
@@ -86,6 +87,8 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
     Collega();
     CreaFinestreRisultato();
     FormCreate();
+    // F1 in a window without a Help button opens the contents of the help.
+    InstallaTastiDelProgramma([this] { ApriHelp(); });
 }
 
 TfrmMain::~TfrmMain()
@@ -95,6 +98,7 @@ TfrmMain::~TfrmMain()
         m_musica->Spegni();
     if (m_frmHelp)
         m_frmHelp->close();
+    InstallaTastiDelProgramma({});
 }
 
 void TfrmMain::CreaControlli()
