@@ -790,7 +790,13 @@ void TfrmMain::FormActivate()
                            }));
     }
     pnlBanners->update();
+}
 
+void TfrmMain::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // A locality file that could not be read is reported once the window is on the screen,
+    // whether or not a window manager ever activates it.
     if (!m_erroreCaricamento.isEmpty() && !m_erroreCaricamentoMostrato) {
         m_erroreCaricamentoMostrato = true;
         QTimer::singleShot(0, this, Comando([this] {
