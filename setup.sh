@@ -19,6 +19,9 @@ PACKAGES+=(libcups2-dev cups printer-driver-cups-pdf poppler-utils)
 # The installed program's desktop entry, AppStream data and manual page are checked by the
 # tests.
 PACKAGES+=(desktop-file-utils appstream groff-base)
+# The Debian package is checked by lintian, and its executables' hardening by
+# hardening-check.
+PACKAGES+=(lintian devscripts)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "Collegamenti.h"
 #include "Colori.h"
@@ -774,6 +775,12 @@ void TfrmMain::FormActivate()
     }
     if (!timNow->isActive())
         timNow->start();
+    // Moved to a screen of another pixel ratio, the card is drawn again for it.
+    if (!m_schermoSeguito && windowHandle()) {
+        m_schermoSeguito = true;
+        connect(windowHandle(), &QWindow::screenChanged, this,
+                Comando(this, &TfrmMain::AggiornaImmagineTesserino));
+    }
     m_banner.prossimo = 0.0;
 
     // The welcome picture comes back at every activation.

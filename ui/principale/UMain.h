@@ -317,6 +317,7 @@ private:
     bool m_erroreBannerMostrato = false;
     bool m_erroreCaricamentoMostrato = false;
     bool m_cursoreSplashTolto = false;
+    bool m_schermoSeguito = false; // the card follows the window's screen
     Banner m_banner;
 
     // Settings held in memory after the start-up load.
