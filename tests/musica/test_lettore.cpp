@@ -268,6 +268,28 @@ TEST(Lettore, SpentoChiudeLUscitaAudio)
     }
 }
 
+// Switching the music on and off in quick succession, as a user clicking the button does:
+// each time the output and the player go while the output's thread may be running the
+// player's clock. The program must come through every cycle (an output deleted after its
+// player could call the player back half destroyed).
+TEST(Lettore, AccesoESpentoInFretta)
+{
+    CartellaTemporanea cartella;
+    const fs::path midi = cartella / "breve.mid";
+    Scrivi(midi, BreveMelodia(300));
+    LettoreMidi lettore({"file", (cartella / "uscita.wav").string()});
+    lettore.ImpostaFile(midi.string());
+    Sottofondo musica(lettore);
+    for (int giro = 0; giro < 20; ++giro) {
+        const ErroreMusica errore = musica.Accendi();
+        ASSERT_FALSE(errore) << *errore;
+        std::this_thread::sleep_for(std::chrono::milliseconds(giro % 4 * 10));
+        musica.Mantieni();
+        musica.Spegni();
+        ASSERT_FALSE(lettore.Aperto());
+    }
+}
+
 TEST(Lettore, UnSottofondoNonApertoLasciaQuietoIlTick)
 {
     CartellaTemporanea cartella;
