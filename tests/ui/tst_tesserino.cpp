@@ -523,6 +523,15 @@ void TestTesserino::stanzeSulBiancoESeparate()
         if (i < int(std::size(Campi)))
             QVERIFY2(stanza.contains(RunCampo(Campi[i], classe)), qPrintable(nome));
     }
+    // The card with twice the pixels is white over the same rooms.
+    const QImage doppio = TesserinoVuotoDoppio();
+    QCOMPARE(doppio.size(), 2 * vuoto.size());
+    for (int i = 0; i < NumeroCampiTesserino; ++i) {
+        const QRect stanza = StanzaCampo(CampoTesserino(i), classe, metriche);
+        const QRect grande(stanza.topLeft() * 2, stanza.size() * 2);
+        QVERIFY2(PixelDiColore(doppio, grande, Bianco) == grande.width() * grande.height(),
+                 qPrintable(QStringLiteral("field %1 %2").arg(i).arg(Testo(grande))));
+    }
     // The rooms of the personal data never overlap: blanking one never wipes another.
     for (CampoTesserino a : CampiDati)
         for (CampoTesserino b : CampiDati)
@@ -671,6 +680,14 @@ void TestTesserino::statoADoppiaRisoluzioneDisegnatoNonIngrandito()
     QVERIFY(rossi > 4 * 20);
     QCOMPARE(sfumati, 0);
     QVERIFY(bordiDispari > 0);
+    // So is the picture of the card itself: the band with the emblem and the headings is the
+    // card drawn with twice the pixels, not the small one enlarged.
+    const QRect banda(18, 18, 2 * LarghezzaTesserino - 36, 150);
+    QCOMPARE(doppia.copy(banda), TesserinoVuotoDoppio().copy(banda));
+    QVERIFY(doppia.copy(banda) != TesserinoVuoto()
+                                      .scaled(2 * LarghezzaTesserino, 2 * AltezzaTesserino,
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                      .copy(banda));
     // The picture that is copied and saved keeps one pixel per card pixel.
     QCOMPARE(stato.Immagine().size(), QSize(LarghezzaTesserino, AltezzaTesserino));
 }

@@ -1,5 +1,8 @@
 #include "Tesserino.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -236,6 +239,14 @@ QImage TesserinoVuoto()
     return FormatoDisegnabile(immagine);
 }
 
+QImage TesserinoVuotoDoppio()
+{
+    QImage immagine(QStringLiteral(":/card/tesserino@2x.png"));
+    if (immagine.isNull())
+        return TesserinoVuoto().scaled(2 * LarghezzaTesserino, 2 * AltezzaTesserino);
+    return FormatoDisegnabile(immagine);
+}
+
 QFont FontArialGrassetto(int punti, ClasseRisoluzione classe)
 {
     return FontCard(Famiglie().arial, PuntiInPixel(punti, classe), true);
@@ -414,12 +425,19 @@ void StatoTesserino::DisegnaPiede(const QString &annoEmissione, const QString &t
 void StatoTesserino::Disegna(QPainter &pittore) const
 {
     static const QImage vuoto = TesserinoVuoto();
+    static const QImage doppio = TesserinoVuotoDoppio();
+    // Pixels of the device per card pixel: the screen's ratio, the scale of a print.
+    const QTransform &mondo = pittore.worldTransform();
+    const qreal scala =
+        pittore.device()->devicePixelRatioF() *
+        std::max(std::hypot(mondo.m11(), mondo.m12()), std::hypot(mondo.m21(), mondo.m22()));
     pittore.save();
     PreparaPittore(pittore);
     // The picture goes into a PDF or to a printer whole, never through a lossy compression.
     pittore.setRenderHint(QPainter::LosslessImageRendering, true);
     pittore.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    pittore.drawImage(QRect(0, 0, LarghezzaTesserino, AltezzaTesserino), vuoto);
+    pittore.drawImage(QRect(0, 0, LarghezzaTesserino, AltezzaTesserino),
+                      scala > 1.0 ? doppio : vuoto);
     for (const Scritta &scritta : m_scritte)
         DisegnaScritta(pittore, scritta);
     pittore.restore();

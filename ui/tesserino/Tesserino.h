@@ -76,6 +76,9 @@ inline constexpr QRgb ColoreAnnoEmissione = 0xFF008000;
 // A fresh card: the picture shipped with the program (":/card/tesserino.png"), in a format
 // QPainter can paint on (32 bits per pixel, every pixel opaque).
 QImage TesserinoVuoto();
+// The same card drawn with twice the pixels each way (":/card/tesserino@2x.png"), for screens
+// above 100 % and for printing; the fresh card enlarged when that picture is missing.
+QImage TesserinoVuotoDoppio();
 
 // The fonts of the card, loaded from the program's resources on first use: Arial bold at the
 // given size in points (a metric-compatible substitute), turned into pixels for the resolution
@@ -152,7 +155,8 @@ public:
                       ClasseRisoluzione classe);
 
     // Draws the whole card on `pittore` in card pixels (338 x 216 from the painter's
-    // origin): the picture as shipped, then each room's blanking and text.
+    // origin): the picture as shipped (the one with twice the pixels where the painter
+    // enlarges), then each room's blanking and text.
     void Disegna(QPainter &pittore) const;
 
     // The card as a picture `rapporto` times as many pixels wide and high as the card
