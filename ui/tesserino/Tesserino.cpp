@@ -144,9 +144,9 @@ Scritta NuovaScritta(const QFont &font, QPoint posizione, int emme, const QStrin
     return scritta;
 }
 
-// The blanking of a room, then its text in its colour, clipped to the room. A text in white
-// would only repeat the blanking: it is left out, so that a printed or exported card holds
-// no invisible text.
+// The blanking of a room, then its text in its colour, clipped to the room. A text in white,
+// or of blanks only, would only repeat the blanking: it is left out, so that a printed or
+// exported card holds no invisible text.
 void DisegnaScritta(QPainter &pittore, const Scritta &scritta)
 {
     if (!scritta.dipinta)
@@ -154,7 +154,7 @@ void DisegnaScritta(QPainter &pittore, const Scritta &scritta)
     pittore.save();
     pittore.setClipRect(scritta.stanza, Qt::IntersectClip);
     pittore.fillRect(scritta.stanza, Qt::white);
-    if (!scritta.testo.isEmpty() && scritta.colore != QColor(Qt::white)) {
+    if (!scritta.testo.trimmed().isEmpty() && scritta.colore != QColor(Qt::white)) {
         pittore.setFont(scritta.font);
         pittore.setPen(scritta.colore);
         pittore.drawText(scritta.posizione.x(),
