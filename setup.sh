@@ -22,6 +22,8 @@ PACKAGES+=(desktop-file-utils appstream groff-base)
 # The Debian package is checked by lintian, and its executables' hardening by
 # hardening-check.
 PACKAGES+=(lintian devscripts)
+# The Italian order of the archive list: ICU's collator, opened when a list is sorted.
+PACKAGES+=(libicu-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -93,9 +93,10 @@ std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, Esito
             ControllaArgomenti(a, 0, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
         return ErroreUso(a, *errore);
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Comuni())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
 
     dati = {};
     dati.cognome = CampoMaiuscolo(Opzione(a, "cognome"));
@@ -152,9 +153,10 @@ int ComandoControlla(const Argomenti &a)
     if (auto errore = ControllaArgomenti(a, 1))
         return ErroreUso(a, *errore);
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Comuni())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
 
     const std::string codice = CampoMaiuscolo(a.posizionali[0]);
     if (auto rifiuto = RifiutoForma(codice))
@@ -239,9 +241,10 @@ int ComandoLuogo(const Argomenti &a)
     if (sigla.size() != 4)
         return ErroreUso(a, "la sigla del luogo deve essere di 4 caratteri");
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaTabelle(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Tabelle())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
 
     const LocalitaScelta scelta = CercaSiglaLocalita(tabelle.comuni, sigla);
     std::vector<std::string> informazioni;
@@ -276,9 +279,10 @@ int ComandoCerca(const Argomenti &a)
     if (auto errore = ControllaArgomenti(a, 1))
         return ErroreUso(a, *errore);
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Comuni())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
 
     const StatoLuogo stato = DigitaLuogo(tabelle.comuni, CampoMaiuscolo(a.posizionali[0]));
     if (a.json) {

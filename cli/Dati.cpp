@@ -1,7 +1,6 @@
 #include "Dati.h"
 
 #include "Installazione.h"
-#include "VerificaDati.h"
 
 std::string CartellaDati(const Argomenti &argomenti)
 {
@@ -10,18 +9,31 @@ std::string CartellaDati(const Argomenti &argomenti)
     return TrovaFile(CartellaRisorse(CartellaEseguibile()), "data");
 }
 
-EsitoFile CaricaComuni(const std::string &cartella, TabelleLocalita &tabelle)
+const std::string &DatiLocalita::Cartella()
 {
-    tabelle.cartellaDati = cartella;
-    if (auto errore = VerificaManifesto(cartella))
-        return errore;
-    const std::string percorso = TrovaFile(cartella, FileComuni);
-    if (auto errore = tabelle.comuni.Carica(percorso))
-        return errore;
-    return ControllaRecord(tabelle.comuni, percorso);
+    if (!m_cartella)
+        m_cartella = CartellaDati(m_argomenti);
+    return *m_cartella;
 }
 
-EsitoFile CaricaTabelle(const std::string &cartella, TabelleLocalita &tabelle)
+EsitoFile DatiLocalita::Comuni()
 {
-    return tabelle.Carica(cartella);
+    if (m_entrambe)
+        return *m_entrambe;
+    if (!m_comuni)
+        m_comuni = m_tabelle.CaricaComuni(Cartella());
+    return *m_comuni;
+}
+
+EsitoFile DatiLocalita::Tabelle()
+{
+    if (!m_entrambe) {
+        // Both at once, in the order and with the checks the program loads them; after the
+        // municipalities alone, the aggregations follow.
+        if (m_comuni)
+            m_entrambe = *m_comuni ? *m_comuni : m_tabelle.CaricaAggregazioni(Cartella());
+        else
+            m_entrambe = m_tabelle.Carica(Cartella());
+    }
+    return *m_entrambe;
 }

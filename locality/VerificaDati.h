@@ -3,6 +3,7 @@
 #include "FileDati.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,20 @@ EsitoFile TestoManifesto(const std::string &cartella, std::string &testo);
 // Writes the manifest of the three data files into `cartella` (all or nothing).
 EsitoFile ScriviManifesto(const std::string &cartella);
 
+// A data file whose bytes a loader holds already: its checksum is taken from them rather
+// than from a second reading of the file.
+struct ContenutoLetto
+{
+    std::string_view nome; // as the manifest names it (FileComuni, ...)
+    std::string_view contenuto;
+};
+
 // Compares the three data files of `cartella` with its manifest: no manifest, no check (a
 // data folder from elsewhere loads as it is). A file that differs from its entry gives an
 // error naming it and what differs; an unreadable or malformed manifest names the manifest.
-EsitoFile VerificaManifesto(const std::string &cartella);
+// The files in `letti` are checked on the bytes given, the others are read.
+EsitoFile VerificaManifesto(const std::string &cartella,
+                            std::span<const ContenutoLetto> letti = {});
 
 // The first row (counted from 1, as the lines of the plain text) whose record has not the
 // shape of a municipality: place code of a letter and three digits, change flag blank, "O",
