@@ -24,6 +24,8 @@ PACKAGES+=(desktop-file-utils appstream groff-base)
 PACKAGES+=(lintian devscripts)
 # The Italian order of the archive list: ICU's collator, opened when a list is sorted.
 PACKAGES+=(libicu-dev)
+# Lists of people and codes: the CSV reader.
+PACKAGES+=(libcsv-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -20,7 +20,10 @@ const char *const TestoUso =
     "  archivio salva --cognome S --nome S --sesso X --nascita GG/MM/AAAA --luogo NOME "
     "[--provincia PP]\n"
     "  archivio elimina CODICE\n"
-    "  archivio verifica\n";
+    "  archivio verifica\n"
+    "  corrisponde CODICE --cognome S --nome S --sesso X --nascita GG/MM/AAAA --luogo NOME "
+    "[--provincia PP]\n"
+    "  elenco calcola|controlla|corrisponde FILE|- [--output FILE] [--colonna NOME]\n";
 
 const char *const TestoVersione = "velmora-cli 5.00\n";
 

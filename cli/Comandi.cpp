@@ -10,6 +10,7 @@
 #include "Calcolo.h"
 #include "Completamento.h"
 #include "Dati.h"
+#include "DatiPersona.h"
 #include "FileDati.h"
 #include "Omocodia.h"
 #include "PartitaIVA.h"
@@ -28,10 +29,16 @@ std::optional<std::string> RifiutoForma(const std::string &codice)
     return std::string(forma.Messaggio());
 }
 
-// Checks that the command got exactly `quanti` arguments and no options other than
-// `ammesse`; on failure the usage message.
+std::string Riga(std::string testo)
+{
+    testo += '\n';
+    return testo;
+}
+
+} // namespace
+
 std::optional<std::string> ControllaArgomenti(const Argomenti &a, std::size_t quanti,
-                                              const std::set<std::string> &ammesse = {})
+                                              const std::set<std::string> &ammesse)
 {
     for (const auto &[nome, valore] : a.opzioni) {
         if (!ammesse.contains(nome))
@@ -50,47 +57,42 @@ std::string Opzione(const Argomenti &a, const std::string &nome)
     return it == a.opzioni.end() ? std::string() : it->second;
 }
 
-// The sex field holds one character and empties itself when that character is neither
-// "M" nor "F"; once it holds one of the two, further characters do not fit.
-std::string CampoSesso(std::string_view testo)
+Persona PersonaDaOpzioni(const Argomenti &a)
 {
-    for (char c : testo) {
-        if (c == 'M' || c == 'F')
-            return std::string(1, c);
-    }
-    return {};
+    Persona persona{Campo(Opzione(a, "cognome")), Campo(Opzione(a, "nome")),
+                    Campo(Opzione(a, "sesso")),   Campo(Opzione(a, "nascita")),
+                    Campo(Opzione(a, "luogo")),   std::nullopt};
+    if (a.opzioni.contains("provincia"))
+        persona.provincia = Campo(Opzione(a, "provincia"));
+    return persona;
 }
 
-// The first municipality row in file order whose trimmed name is `nome` and, when given,
-// whose trimmed province is `provincia`; -1 when none. The whole table is walked: a name
-// may begin with a character that has no first-letter run ("È..."), and a few thousand
-// rows cost nothing next to loading them.
-int RigaPerNome(const TabellaComuni &tabella, std::string_view nome,
-                const std::optional<std::string> &provincia)
+OggettoJson &ChiaviCalcolo(OggettoJson &json, const EsitoCalcolo &esito)
 {
-    nome = Rifila(nome);
-    if (nome.empty())
-        return -1;
-    for (int riga = 0; riga < tabella.Righe(); ++riga) {
-        const RigaComune &r = tabella.Riga(riga);
-        if (Rifila(r.Nome()) == nome && (!provincia || Rifila(r.Provincia()) == Rifila(*provincia)))
-            return riga;
-    }
-    return -1;
+    return json.Testo("codice", esito.codice)
+        .Testo("visualizzato", esito.visualizzato)
+        .Testo("data", esito.data);
 }
 
-std::string Riga(std::string testo)
+OggettoJson &ChiaviControlla(OggettoJson &json, const RisultatoAnalisi &r)
 {
-    testo += '\n';
-    return testo;
+    return json.Booleano("valido", r.valido)
+        .Testo("visualizzato", r.etichetta)
+        .Testo("cognome", r.cognome.value_or(""))
+        .Testo("nome", r.nome.value_or(""))
+        .Testo("sesso", r.sesso.value_or(""))
+        .Testo("data", r.data)
+        .Testo("luogo", r.luogo)
+        .Testo("provincia", r.provincia)
+        .Intero("sostituzioni", r.sostituzioni)
+        .Booleano("dettagli", r.dettagliDisponibili)
+        .Booleano("luogo_noto", r.luogoNoto)
+        .Elenco("rapporto", r.rapporto);
 }
-
-} // namespace
 
 std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito)
 {
-    if (auto errore =
-            ControllaArgomenti(a, 0, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
+    if (auto errore = ControllaArgomenti(a, 0, OpzioniPersona))
         return ErroreUso(a, *errore);
 
     DatiLocalita localita(a);
@@ -98,26 +100,7 @@ std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, Esito
         return ErroreDati(a, *errore);
     const TabelleLocalita &tabelle = localita.Caricate();
 
-    dati = {};
-    dati.cognome = CampoMaiuscolo(Opzione(a, "cognome"));
-    dati.nome = CampoMaiuscolo(Opzione(a, "nome"));
-    dati.sesso = CampoSesso(CampoMaiuscolo(Opzione(a, "sesso")));
-    dati.data = Campo(Opzione(a, "nascita"));
-    dati.luogo = CampoMaiuscolo(Opzione(a, "luogo"));
-    std::optional<std::string> provincia;
-    if (a.opzioni.contains("provincia"))
-        provincia = CampoMaiuscolo(Opzione(a, "provincia"));
-    // The place is taken as chosen from the list; a name with no row leaves the row's
-    // place code and province empty, which the computation refuses in its own turn.
-    dati.luogoScelto = true;
-    const int riga = RigaPerNome(tabelle.comuni, dati.luogo, provincia);
-    if (riga >= 0) {
-        const RigaComune &r = tabelle.comuni.Riga(riga);
-        dati.luogo = std::string(Rifila(r.Nome()));
-        dati.provincia = std::string(r.Provincia());
-        dati.sigla = std::string(r.Sigla());
-        dati.variazione = std::string(1, r.Variazione());
-    }
+    dati = DatiDaPersona(tabelle.comuni, PersonaDaOpzioni(a));
 
     esito = CalcolaCF(dati);
     if (!esito.Riuscito())
@@ -128,11 +111,8 @@ std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, Esito
 void StampaCalcolo(const Argomenti &a, const EsitoCalcolo &esito)
 {
     if (a.json) {
-        Stampa(OggettoJson()
-                   .Testo("codice", esito.codice)
-                   .Testo("visualizzato", esito.visualizzato)
-                   .Testo("data", esito.data)
-                   .Testo());
+        OggettoJson json;
+        Stampa(ChiaviCalcolo(json, esito).Testo());
     } else {
         Stampa(Riga(Utf8(esito.codice)));
     }
@@ -164,20 +144,8 @@ int ComandoControlla(const Argomenti &a)
 
     const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabelle.comuni);
     if (a.json) {
-        Stampa(OggettoJson()
-                   .Booleano("valido", r.valido)
-                   .Testo("visualizzato", r.etichetta)
-                   .Testo("cognome", r.cognome.value_or(""))
-                   .Testo("nome", r.nome.value_or(""))
-                   .Testo("sesso", r.sesso.value_or(""))
-                   .Testo("data", r.data)
-                   .Testo("luogo", r.luogo)
-                   .Testo("provincia", r.provincia)
-                   .Intero("sostituzioni", r.sostituzioni)
-                   .Booleano("dettagli", r.dettagliDisponibili)
-                   .Booleano("luogo_noto", r.luogoNoto)
-                   .Elenco("rapporto", r.rapporto)
-                   .Testo());
+        OggettoJson json;
+        Stampa(ChiaviControlla(json, r).Testo());
     } else {
         std::string testo = r.valido ? "Formalmente Corretto\n" : "Non Valido\n";
         for (const auto &riga : r.rapporto)

@@ -132,6 +132,14 @@ OggettoJson &OggettoJson::Elenco(std::string_view chiave, const std::vector<std:
     return *this;
 }
 
+OggettoJson &OggettoJson::Oggetto(std::string_view chiave, const OggettoJson &oggetto)
+{
+    Chiave(chiave);
+    m_testo += oggetto.m_testo.empty() ? std::string("{") : oggetto.m_testo;
+    m_testo += '}';
+    return *this;
+}
+
 std::string OggettoJson::Testo() const
 {
     return (m_testo.empty() ? std::string("{") : m_testo) + "}\n";

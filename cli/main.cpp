@@ -30,6 +30,7 @@ int main(int argc, char **argv)
         {"luogo", ComandoLuogo},       {"cerca", ComandoCerca},
         {"batch", ComandoBatch},       {"cripta", ComandoConverti},
         {"decripta", ComandoConverti}, {"archivio", ComandoArchivio},
+        {"elenco", ComandoElenco},     {"corrisponde", ComandoCorrisponde},
     };
     const auto comando = comandi.find(argomenti.comando);
     if (comando == comandi.end())
