@@ -11,8 +11,10 @@
 #include <QtTest>
 
 #include "Tasti.h"
+#include "UCorrispondenza.h"
 #include "UDettagli.h"
 #include "UDialog.h"
+#include "UElenco.h"
 #include "UExcept.h"
 #include "UHelp.h"
 #include "UInpBox.h"
@@ -145,12 +147,15 @@ private slots:
         eccezione.Prepara(QStringLiteral("EMyException"), QStringLiteral("Testo"), 1);
         QMessageBox domanda(QMessageBox::Question, QStringLiteral("Velmora - Eliminazione"),
                             QStringLiteral("Eliminare?"), QMessageBox::Yes | QMessageBox::No);
-        dialoghi << &inpBox << &messaggio << &eccezione << &domanda;
+        TfrmCorrispondenza corrispondenza(w.Tabelle());
+        TfrmElenco elenco(w.Tabelle());
+        dialoghi << &inpBox << &messaggio << &eccezione << &domanda << &corrispondenza << &elenco;
         QStringList classi;
         for (QDialog *d : dialoghi)
             classi << QLatin1String(d->metaObject()->className());
-        for (const char *attesa : {"TfrmStore", "TfrmPreferenze", "TfrmOmocodia", "TfrmDettagli",
-                                   "TfrmAbout", "TfrmInpBox", "TfrmMsgDlg", "TfrmException"})
+        for (const char *attesa :
+             {"TfrmStore", "TfrmPreferenze", "TfrmOmocodia", "TfrmDettagli", "TfrmAbout",
+              "TfrmInpBox", "TfrmMsgDlg", "TfrmException", "TfrmCorrispondenza", "TfrmElenco"})
             QVERIFY2(classi.contains(QLatin1String(attesa)), attesa);
 
         for (QDialog *dialogo : dialoghi) {
