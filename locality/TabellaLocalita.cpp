@@ -173,23 +173,54 @@ int TabellaAggregazioni::InizioLettera(char lettera) const
     return Iniziale(m_iniziali, lettera);
 }
 
-EsitoFile TabelleLocalita::Carica(const std::string &cartella)
+EsitoFile TabelleLocalita::CaricaComuni(const std::string &cartella)
 {
     cartellaDati = cartella;
     // A file that differs from the manifest is reported first, yet what can be read is
     // still loaded: the program goes on with it.
+    verificati = !FileAssente(TrovaFile(cartella, FileManifesto));
     const EsitoFile verifica = VerificaManifesto(cartella);
     const std::string fileComuni = TrovaFile(cartella, FileComuni);
     if (auto errore = comuni.Carica(fileComuni))
         return verifica ? verifica : errore;
-    const std::string fileAggregazioni = TrovaFile(cartella, FileAggregazioni);
-    if (auto errore = aggregazioni.Carica(fileAggregazioni))
-        return verifica ? verifica : errore;
     if (verifica)
         return verifica;
-    if (auto errore = ControllaRecord(comuni, fileComuni))
+    // Vouched for by a manifest, size, count and checksum decide; a folder from elsewhere is
+    // taken row by row, and only what cannot be a record at all is damage.
+    if (verificati)
+        return std::nullopt;
+    if (auto errore = ControllaIntegrita(comuni, fileComuni))
         return errore;
-    return ControllaRecord(aggregazioni, fileAggregazioni);
+    return ControllaLunghezza(TrovaFile(cartella, FileStorico), RecordStorico, DatiStorico);
+}
+
+EsitoFile TabelleLocalita::Carica(const std::string &cartella)
+{
+    if (auto errore = CaricaComuni(cartella))
+        return errore;
+    const std::string fileAggregazioni = TrovaFile(cartella, FileAggregazioni);
+    if (auto errore = aggregazioni.Carica(fileAggregazioni))
+        return errore;
+    if (!verificati) {
+        if (auto errore = ControllaIntegrita(aggregazioni, fileAggregazioni))
+            return errore;
+    }
+    return CaricaPeriodi();
+}
+
+EsitoFile TabelleLocalita::CaricaPeriodi()
+{
+    const std::string file = TrovaFile(cartellaDati, FilePeriodi);
+    // A folder from elsewhere may predate the periods: then the history knows no era.
+    if (!verificati && FileAssente(file)) {
+        periodi.Svuota();
+        return std::nullopt;
+    }
+    if (auto errore = periodi.Carica(file))
+        return errore;
+    if (!verificati)
+        return ControllaLunghezza(file, RecordPeriodo, DatiPeriodo);
+    return std::nullopt;
 }
 
 std::string TabelleLocalita::PercorsoStorico() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileDati.h"
+#include "PeriodiLocalita.h"
 #include "Testo.h"
 
 #include <array>
@@ -99,18 +100,26 @@ private:
     std::array<int, 26> m_iniziali{};
 };
 
-// Both tables, loaded in their fixed order: municipalities first, then aggregations.
+// Both tables, loaded in their fixed order: municipalities first, then aggregations, then
+// the periods of the place codes.
 struct TabelleLocalita
 {
     TabellaComuni comuni;
     TabellaAggregazioni aggregazioni;
+    TabellaPeriodi periodi;
     std::string cartellaDati; // where the history file is read from
+    bool verificati = false;  // a manifest vouched for the files
 
     // Loads from the data directory `cartella`; stops at the first file that fails, with
-    // the tables loaded so far. Damage is an error too, naming the file: a file that
-    // differs from the folder's manifest (the tables still hold what could be read) or a
-    // record of the wrong shape.
+    // the tables loaded so far. Damage is an error too, naming the file: with a manifest, a
+    // file that differs from it (the tables still hold what could be read); without one,
+    // a file that is not made of records (see ControllaIntegrita). A folder without the
+    // periods file and without a manifest loads with no periods.
     EsitoFile Carica(const std::string &cartella);
+    // The same for the municipality table alone (with the manifest check of every file).
+    EsitoFile CaricaComuni(const std::string &cartella);
+    // The periods file of the folder already loaded by CaricaComuni; none when it is absent.
+    EsitoFile CaricaPeriodi();
     std::string PercorsoStorico() const;
 };
 

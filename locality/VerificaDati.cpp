@@ -15,6 +15,7 @@
 #include <nmmintrin.h>
 #endif
 
+#include "PeriodiLocalita.h"
 #include "TabellaLocalita.h"
 
 namespace {
@@ -52,6 +53,7 @@ constexpr FileVerificato FileDelManifesto[] = {
     {FileComuni, RecordComune},
     {FileStorico, RecordStorico},
     {FileAggregazioni, RecordAggregazione},
+    {FilePeriodi, RecordPeriodo},
 };
 
 bool SiglaValida(std::string_view sigla)
@@ -220,12 +222,17 @@ EsitoFile ScriviManifesto(const std::string &cartella)
     return ScriviFileIntero(TrovaFile(cartella, FileManifesto), testo);
 }
 
+bool FileAssente(const std::string &percorso)
+{
+    struct stat st;
+    return ::lstat(percorso.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 EsitoFile VerificaManifesto(const std::string &cartella)
 {
     const std::string percorso = TrovaFile(cartella, FileManifesto);
     // No manifest at all (not even a broken link by that name): a folder from elsewhere.
-    struct stat st;
-    if (::lstat(percorso.c_str(), &st) != 0 && errno == ENOENT)
+    if (FileAssente(percorso))
         return std::nullopt;
     std::string testo;
     if (auto errore = LeggiFileIntero(percorso, testo))
@@ -288,4 +295,54 @@ EsitoFile ControllaRecord(const TabellaAggregazioni &aggregazioni, const std::st
             return RigaErrata(percorso, riga, difetto);
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The first row whose data characters hold a control character; -1 when none.
+template <typename Tabella> int RigaConControlli(const Tabella &tabella)
+{
+    for (int riga = 0; riga < tabella.Righe(); ++riga) {
+        for (char c : tabella.Riga(riga).dati) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u == 0x7F)
+                return riga;
+        }
+    }
+    return -1;
+}
+
+template <typename Tabella>
+EsitoFile Integrita(const Tabella &tabella, const std::string &percorso, std::size_t record,
+                    std::size_t dati)
+{
+    if (auto errore = ControllaLunghezza(percorso, record, dati))
+        return errore;
+    const int riga = RigaConControlli(tabella);
+    if (riga >= 0)
+        return RigaErrata(percorso, riga, "caratteri di controllo");
+    return std::nullopt;
+}
+
+} // namespace
+
+EsitoFile ControllaLunghezza(const std::string &percorso, std::size_t record, std::size_t dati)
+{
+    struct stat st;
+    if (::stat(percorso.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt; // missing or no file: its reader says so when it is needed
+    const auto resto = static_cast<std::size_t>(st.st_size) % record;
+    if (resto != 0 && resto != dati)
+        return Danneggiato(percorso, "la lunghezza non è un numero intero di record");
+    return std::nullopt;
+}
+
+EsitoFile ControllaIntegrita(const TabellaComuni &comuni, const std::string &percorso)
+{
+    return Integrita(comuni, percorso, RecordComune, DatiComune);
+}
+
+EsitoFile ControllaIntegrita(const TabellaAggregazioni &aggregazioni, const std::string &percorso)
+{
+    return Integrita(aggregazioni, percorso, RecordAggregazione, DatiAggregazione);
 }

@@ -5,9 +5,10 @@
 // The source directory holds the ANPR archive of municipalities (anpr_comuni.csv) with its
 // supplement of later changes (anpr_comuni_aggiornamenti.csv), the ANPR table of foreign
 // states (anpr_stati_esteri.csv) and its supplement of missing and ceased states
-// (stati_esteri_integrazioni.csv). The plain texts WxDllclt0.txt, WxDllclt1.txt and
-// WxDllSlap.txt are written to the text directory (a temporary one, removed at the end,
-// when none is given), encrypted into WxDllclt0.xde, WxDllclt1.xde and WxDllslap.xde in the
+// (stati_esteri_integrazioni.csv). The plain texts WxDllclt0.txt, WxDllclt1.txt,
+// WxDllSlap.txt and WxDllper.txt are written to the text directory (a temporary one, removed
+// at the end, when none is given), encrypted into WxDllclt0.xde, WxDllclt1.xde,
+// WxDllslap.xde and WxDllper.xde (the periods of existence of every place code) in the
 // target directory, decrypted again and compared byte for byte with their sources. Any
 // failure ends the run with a message and exit code 1; the figures of the data go to the
 // standard output.
@@ -51,6 +52,7 @@
 
 #include "Codifica.h"
 #include "FileDati.h"
+#include "PeriodiLocalita.h"
 #include "VerificaDati.h"
 
 namespace fs = std::filesystem;
@@ -690,6 +692,8 @@ public:
             const NomeFile n = NomeDiFile(p.nomeIt, p.nomeTraslitterato, "anpr_comuni.csv");
             RigaFile &r = Aggiungi(Chiave(n.nome, p.provincia, p.sigla), n);
             r.comune = true;
+            m_periodi.push_back(
+                {p.sigla, p.provincia, n.nome, GiornoDaContati(p.inizio), GiornoDaContati(p.fine)});
             p.chiave = m_indice.at(r.chiave);
             const Periodo *prima =
                 r.ultimo < 0 ? nullptr : &periodi[static_cast<std::size_t>(r.ultimo)];
@@ -724,6 +728,8 @@ public:
     }
 
     const Figure &Conteggi() const { return m_figure; }
+    // Every period of every place, for the periods file.
+    const std::vector<PeriodoSorgente> &Periodi() const { return m_periodi; }
 
 private:
     RigaFile &Aggiungi(const std::string &chiave, const NomeFile &n)
@@ -744,7 +750,10 @@ private:
     void LeggiStati(const std::string &file)
     {
         const TabellaCsv t(m_sorgenti / file);
-        const auto cSigla = t.Colonna("CODAT"), cNome = t.Colonna("DENOMINAZIONE");
+        const auto cSigla = t.Colonna("CODAT"), cNome = t.Colonna("DENOMINAZIONE"),
+                   cInizio = t.Colonna("DATAINIZIOVALIDITA"), cFine = t.Colonna("DATAFINEVALIDITA");
+        // A state of the register keeps the register's periods; the supplement only adds.
+        const std::set<std::string> delRegistro = m_statiConPeriodi;
         for (std::size_t i = 0; i < t.Righe(); ++i) {
             const std::string &sigla = t.Campo(i, cSigla);
             if (sigla.empty())
@@ -758,6 +767,13 @@ private:
             if (it != m_indice.end() && m_righe[static_cast<std::size_t>(it->second)].comune)
                 Fallisci(file + ": " + n.nome + " coincide con un comune");
             Aggiungi(chiave, n);
+            if (!delRegistro.contains(sigla)) {
+                const std::string contesto = file + ", riga " + std::to_string(i + 2);
+                m_periodi.push_back({sigla, std::string(ProvinciaEstero), n.nome,
+                                     GiornoDaContati(LeggiData(t.Campo(i, cInizio), contesto)),
+                                     GiornoDaContati(LeggiData(t.Campo(i, cFine), contesto))});
+                m_statiConPeriodi.insert(sigla);
+            }
         }
     }
 
@@ -765,6 +781,8 @@ private:
     Figure m_figure;
     std::vector<RigaFile> m_righe;
     std::unordered_map<std::string, int> m_indice;
+    std::vector<PeriodoSorgente> m_periodi;
+    std::set<std::string> m_statiConPeriodi;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -917,12 +935,15 @@ int Esegui(int argc, char **argv)
     ScriviTesto(testi / "WxDllclt0.txt", comuni);
     ScriviTesto(testi / "WxDllclt1.txt", storico);
     ScriviTesto(testi / "WxDllSlap.txt", aggregazioni);
+    ScriviTesto(testi / "WxDllper.txt", TestoPeriodi(costruzione.Periodi()));
     CriptaEVerifica(testi / "WxDllclt0.txt", destinazione / std::string(FileComuni), RecordComune,
                     testi / "VerificaWxDllclt0.txt");
     CriptaEVerifica(testi / "WxDllclt1.txt", destinazione / std::string(FileStorico), RecordStorico,
                     testi / "VerificaWxDllclt1.txt");
     CriptaEVerifica(testi / "WxDllSlap.txt", destinazione / std::string(FileAggregazioni),
                     RecordAggregazione, testi / "VerificaWxDllslap.txt");
+    CriptaEVerifica(testi / "WxDllper.txt", destinazione / std::string(FilePeriodi), RecordPeriodo,
+                    testi / "VerificaWxDllper.txt");
     // Beside the files, what they must be, so that the loaders see any damage.
     Controlla(ScriviManifesto(destinazione.string()));
 
