@@ -11,6 +11,7 @@
 #include "Completamento.h"
 #include "Dati.h"
 #include "FileDati.h"
+#include "LuogoAllaNascita.h"
 #include "Omocodia.h"
 #include "PartitaIVA.h"
 #include "StoricoLocalita.h"
@@ -85,15 +86,31 @@ std::string Riga(std::string testo)
     return testo;
 }
 
+// The eras at the date of birth, one object per reading of the year that finds one.
+std::vector<OggettoJson> EpocheJson(const LuogoAllaNascita &nascita)
+{
+    std::vector<OggettoJson> epoche;
+    for (const EpocaAllaNascita &e : nascita.epoche)
+        epoche.push_back(OggettoJson()
+                             .Intero("anno", e.anno)
+                             .Testo("luogo", e.luogo)
+                             .Testo("provincia", e.provincia)
+                             .Testo("dal", GiornoTesto(e.dal))
+                             .Testo("al", e.al == GiornoSenzaFine ? "" : GiornoTesto(e.al)));
+    return epoche;
+}
+
 } // namespace
 
-std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito)
+std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito,
+                                    TabelleLocalita *caricate)
 {
     if (auto errore =
             ControllaArgomenti(a, 0, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
         return ErroreUso(a, *errore);
 
-    TabelleLocalita tabelle;
+    TabelleLocalita proprie;
+    TabelleLocalita &tabelle = caricate ? *caricate : proprie;
     if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
         return ErroreDati(a, *errore);
 
@@ -141,9 +158,29 @@ int ComandoCalcola(const Argomenti &a)
 {
     DatiCalcolo dati;
     EsitoCalcolo esito;
-    if (const auto uscita = CalcolaDaOpzioni(a, dati, esito))
+    TabelleLocalita tabelle;
+    if (const auto uscita = CalcolaDaOpzioni(a, dati, esito, &tabelle))
         return *uscita;
-    StampaCalcolo(a, esito);
+    if (!a.json) {
+        StampaCalcolo(a, esito);
+        return UscitaRiuscita;
+    }
+    // The place at the date of birth, and the warning when it did not exist then.
+    if (auto errore = tabelle.CaricaPeriodi())
+        return ErroreDati(a, *errore);
+    const Data data = LeggiData(esito.data, AnnoCorrente()).value_or(Data{});
+    const LuogoAllaNascita nascita =
+        LuogoAllaData(tabelle.periodi, dati.sigla, data.anno, data.mese, data.giorno);
+    AvvisoNascita avviso;
+    if (auto errore = AvvisoLuogoAllaNascita(tabelle, nascita, dati.luogo, dati.provincia, avviso))
+        return ErroreDati(a, *errore);
+    Stampa(OggettoJson()
+               .Testo("codice", esito.codice)
+               .Testo("visualizzato", esito.visualizzato)
+               .Testo("data", esito.data)
+               .Oggetti("alla_nascita", EpocheJson(nascita))
+               .Testo("avviso", avviso.testo)
+               .Testo());
     return UscitaRiuscita;
 }
 
@@ -160,8 +197,13 @@ int ComandoControlla(const Argomenti &a)
     if (auto rifiuto = RifiutoForma(codice))
         return Rifiuta(a, *rifiuto);
 
-    const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabelle.comuni);
+    const int anno = AnnoCorrente();
+    const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabelle.comuni, anno);
     if (a.json) {
+        // The place at the date of birth; the report and the verdict stay as they are.
+        if (auto errore = tabelle.CaricaPeriodi())
+            return ErroreDati(a, *errore);
+        const LuogoAllaNascita nascita = LuogoAllaNascitaAnalisi(tabelle, r, anno);
         Stampa(OggettoJson()
                    .Booleano("valido", r.valido)
                    .Testo("visualizzato", r.etichetta)
@@ -175,6 +217,9 @@ int ComandoControlla(const Argomenti &a)
                    .Booleano("dettagli", r.dettagliDisponibili)
                    .Booleano("luogo_noto", r.luogoNoto)
                    .Elenco("rapporto", r.rapporto)
+                   .Oggetti("alla_nascita", EpocheJson(nascita))
+                   .Booleano("luogo_attribuibile", nascita.attribuibile)
+                   .Elenco("storia_alla_nascita", RigheAllaNascita(nascita, r.luogo, r.provincia))
                    .Testo());
     } else {
         std::string testo = r.valido ? "Formalmente Corretto\n" : "Non Valido\n";

@@ -2,6 +2,7 @@
 
 #include "Argomenti.h"
 #include "Calcolo.h"
+#include "TabellaLocalita.h"
 
 #include <optional>
 
@@ -18,8 +19,9 @@ int ComandoArchivio(const Argomenti &argomenti);
 
 // The computation of `calcola` from its options, shared with `archivio salva`: the fields as
 // the window would hold them and the outcome; on a usage error, an unreadable data file or a
-// refusal, the message is out and the exit status comes back.
+// refusal, the message is out and the exit status comes back. `tabelle`, when given, keeps
+// the tables loaded for it.
 std::optional<int> CalcolaDaOpzioni(const Argomenti &argomenti, DatiCalcolo &dati,
-                                    EsitoCalcolo &esito);
+                                    EsitoCalcolo &esito, TabelleLocalita *tabelle = nullptr);
 // Prints a computed code as `calcola` does.
 void StampaCalcolo(const Argomenti &argomenti, const EsitoCalcolo &esito);

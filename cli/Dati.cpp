@@ -12,13 +12,7 @@ std::string CartellaDati(const Argomenti &argomenti)
 
 EsitoFile CaricaComuni(const std::string &cartella, TabelleLocalita &tabelle)
 {
-    tabelle.cartellaDati = cartella;
-    if (auto errore = VerificaManifesto(cartella))
-        return errore;
-    const std::string percorso = TrovaFile(cartella, FileComuni);
-    if (auto errore = tabelle.comuni.Carica(percorso))
-        return errore;
-    return ControllaRecord(tabelle.comuni, percorso);
+    return tabelle.CaricaComuni(cartella);
 }
 
 EsitoFile CaricaTabelle(const std::string &cartella, TabelleLocalita &tabelle)

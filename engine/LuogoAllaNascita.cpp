@@ -271,7 +271,7 @@ EsitoFile AvvisoLuogoAllaNascita(const TabelleLocalita &tabelle, const LuogoAlla
     if (!avviso.allora.empty()) {
         testo += ": ";
         for (std::size_t i = 0; i < avviso.allora.size(); ++i)
-            testo += (i > 0 ? ", " : "") + avviso.allora[i];
+            testo += (i == 0 ? "" : i + 1 < avviso.allora.size() ? ", " : " o ") + avviso.allora[i];
     }
     testo += '.';
     avviso.testo = testo;
