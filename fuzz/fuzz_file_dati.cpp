@@ -8,6 +8,7 @@
 
 #include "Cifrario.h"
 #include "FileDati.h"
+#include "PeriodiLocalita.h"
 #include "VerificaDati.h"
 
 namespace {
@@ -25,6 +26,7 @@ const std::string &CartellaDiProva()
         scrivi(FileComuni, CriptaRecord(comune + "RMH501 \r\n"));
         scrivi(FileStorico, CriptaRecord(std::string(40, ' ') + "\r\n"));
         scrivi(FileAggregazioni, "");
+        scrivi(FilePeriodi, "");
         return lavoro.Percorso();
     }();
     return cartella;
