@@ -1,12 +1,9 @@
 #include "RecordArchivio.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include "Cifrario.h"
+#include "Installazione.h"
 #include "Testo.h"
 
 namespace {
@@ -142,16 +139,5 @@ std::string BaseNomeArchivio(const std::string &percorso)
 
 std::string PercorsoArchivioUtente()
 {
-    std::string cartella;
-    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        cartella = xdg;
-    } else {
-        const char *casa = std::getenv("HOME");
-        if (!casa || casa[0] != '/') {
-            const passwd *utente = getpwuid(getuid());
-            casa = utente ? utente->pw_dir : "/tmp";
-        }
-        cartella = std::string(casa) + "/.local/share";
-    }
-    return cartella + "/Velmora/" + std::string(NomeArchivio);
+    return CartellaUtente() + "/" + std::string(NomeArchivio);
 }

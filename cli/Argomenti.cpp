@@ -20,7 +20,10 @@ const char *const TestoUso =
     "  archivio salva --cognome S --nome S --sesso X --nascita GG/MM/AAAA --luogo NOME "
     "[--provincia PP]\n"
     "  archivio elimina CODICE\n"
-    "  archivio verifica\n";
+    "  archivio verifica\n"
+    "  dati stato\n"
+    "  dati aggiorna --comuni FILE [--stati FILE]\n"
+    "  dati ripristina\n";
 
 LetturaArgomenti LeggiArgomenti(int argc, char **argv)
 {

@@ -16,6 +16,7 @@ int ComandoCerca(const Argomenti &argomenti);
 int ComandoBatch(const Argomenti &argomenti);
 int ComandoConverti(const Argomenti &argomenti); // cripta and decripta
 int ComandoArchivio(const Argomenti &argomenti);
+int ComandoDati(const Argomenti &argomenti);
 
 // The computation of `calcola` from its options, shared with `archivio salva`: the fields as
 // the window would hold them and the outcome; on a usage error, an unreadable data file or a

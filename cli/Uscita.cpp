@@ -146,6 +146,13 @@ OggettoJson &OggettoJson::Oggetti(std::string_view chiave, const std::vector<Ogg
     return *this;
 }
 
+OggettoJson &OggettoJson::Grezzo(std::string_view chiave, std::string_view json)
+{
+    Chiave(chiave);
+    m_testo += json;
+    return *this;
+}
+
 std::string OggettoJson::Testo() const
 {
     return (m_testo.empty() ? std::string("{") : m_testo) + "}\n";

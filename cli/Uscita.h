@@ -43,6 +43,8 @@ public:
     OggettoJson &Elenco(std::string_view chiave, const std::vector<std::string> &win1252);
     // An array of objects.
     OggettoJson &Oggetti(std::string_view chiave, const std::vector<OggettoJson> &oggetti);
+    // A value that is JSON already (null, an array of objects).
+    OggettoJson &Grezzo(std::string_view chiave, std::string_view json);
     // The finished object followed by a line feed.
     std::string Testo() const;
 

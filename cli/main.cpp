@@ -26,6 +26,7 @@ int main(int argc, char **argv)
         {"luogo", ComandoLuogo},       {"cerca", ComandoCerca},
         {"batch", ComandoBatch},       {"cripta", ComandoConverti},
         {"decripta", ComandoConverti}, {"archivio", ComandoArchivio},
+        {"dati", ComandoDati},
     };
     const auto comando = comandi.find(argomenti.comando);
     if (comando == comandi.end())

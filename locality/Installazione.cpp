@@ -1,7 +1,11 @@
 #include "Installazione.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "FileDati.h"
 
@@ -40,4 +44,20 @@ std::string CartellaRisorse(const std::string &cartellaEseguibile)
     if (fs::is_directory(installata, ec))
         return installata.string();
     return cartellaEseguibile;
+}
+
+std::string CartellaUtente()
+{
+    std::string cartella;
+    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        cartella = xdg;
+    } else {
+        const char *casa = std::getenv("HOME");
+        if (!casa || casa[0] != '/') {
+            const passwd *utente = getpwuid(getuid());
+            casa = utente ? utente->pw_dir : "/tmp";
+        }
+        cartella = std::string(casa) + "/.local/share";
+    }
+    return cartella + "/Velmora";
 }

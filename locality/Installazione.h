@@ -15,3 +15,8 @@ std::string CartellaEseguibile();
 // folder is beside the executable, else the installed share folder when it exists, else the
 // executable's folder (where a missing data folder is then reported).
 std::string CartellaRisorse(const std::string &cartellaEseguibile);
+
+// The per-user folder of the program's own files: $XDG_DATA_HOME/Velmora (an absolute
+// XDG_DATA_HOME only), else ~/.local/share/Velmora. The archive and the updated locality data
+// live there.
+std::string CartellaUtente();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <tuple>
 
+#include "CostruzioneDati.h"
+
 namespace {
 
 int GiorniNelMese(int mese, int anno)
@@ -60,21 +62,6 @@ int GiornoDopo(int giorno)
         }
     }
     return anno * 10000 + mese * 100 + g;
-}
-
-int GiornoDaContati(int giorni)
-{
-    // The civil date of a day count, in eras of 400 years that start on 1 March.
-    const int z = giorni + 719468;
-    const int era = (z >= 0 ? z : z - 146096) / 146097;
-    const int ge = z - era * 146097;
-    const int ae = (ge - ge / 1460 + ge / 36524 - ge / 146096) / 365;
-    const int ga = ge - (365 * ae + ae / 4 - ae / 100);
-    const int mp = (5 * ga + 2) / 153;
-    const int g = ga - (153 * mp + 2) / 5 + 1;
-    const int m = mp < 10 ? mp + 3 : mp - 9;
-    const int a = ae + era * 400 + (m <= 2 ? 1 : 0);
-    return a * 10000 + m * 100 + g;
 }
 
 std::string GiornoTesto(int giorno)
@@ -175,4 +162,21 @@ std::string TestoPeriodi(std::vector<PeriodoSorgente> periodi)
         testo += "\r\n";
     }
     return testo;
+}
+
+std::string TestoPeriodi(const std::vector<PeriodoLuogo> &periodi)
+{
+    // "AAAA-MM-GG" as the number AAAAMMGG; `assente` for an empty text.
+    auto giorno = [](const std::string &iso, int assente) {
+        if (iso.size() != 10)
+            return assente;
+        const int n = Otto(iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2));
+        return n < 0 ? assente : n;
+    };
+    std::vector<PeriodoSorgente> sorgenti;
+    sorgenti.reserve(periodi.size());
+    for (const PeriodoLuogo &p : periodi)
+        sorgenti.push_back({p.sigla, p.provincia, p.nome, giorno(p.inizio, 10101),
+                            giorno(p.fine, GiornoSenzaFine)});
+    return TestoPeriodi(std::move(sorgenti));
 }

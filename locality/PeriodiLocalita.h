@@ -79,12 +79,14 @@ struct PeriodoSorgente
 // the same name and province that touch or overlap are one era; eras in order of place code,
 // then first day, then last day, then province and name.
 std::string TestoPeriodi(std::vector<PeriodoSorgente> periodi);
+// The same for the periods of a build (days "AAAA-MM-GG"; a period whose source tells no first
+// day starts on 1 January of year 1, one without a last day lasts).
+struct PeriodoLuogo;
+std::string TestoPeriodi(const std::vector<PeriodoLuogo> &periodi);
 
 // The day after `giorno` (YYYYMMDD) in the Gregorian calendar; GiornoSenzaFine stays itself.
 int GiornoDopo(int giorno);
 // Whether `giorno` (YYYYMMDD) is a day of the Gregorian calendar, years 1 to 9999.
 bool GiornoValido(int giorno);
-// The day YYYYMMDD that lies `giorni` days after 1 January 1970 (before it when negative).
-int GiornoDaContati(int giorni);
 // "GG/MM/AAAA" of a day YYYYMMDD.
 std::string GiornoTesto(int giorno);

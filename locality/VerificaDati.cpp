@@ -123,6 +123,42 @@ bool LeggiVoce(const std::string &riga, VoceManifesto &voce)
     return errore == std::errc() && fine == crc.data() + crc.size();
 }
 
+constexpr std::string_view ChiaveAggiornatiAl = "aggiornati_al";
+constexpr std::string_view ChiaveComuniAttivi = "comuni_attivi";
+
+bool DataIso(std::string_view t)
+{
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// A line of the origin of the data, taken into `origine`; false for any other line.
+bool LeggiRigaOrigine(const std::string &riga, OrigineDati &origine)
+{
+    std::istringstream in(riga);
+    std::string chiave, valore, resto;
+    if (!(in >> chiave >> valore) || (in >> resto))
+        return false;
+    if (chiave == ChiaveAggiornatiAl && DataIso(valore)) {
+        origine.aggiornatiAl = valore;
+        return true;
+    }
+    int numero = 0;
+    const auto [fine, errore] =
+        std::from_chars(valore.data(), valore.data() + valore.size(), numero);
+    if (chiave == ChiaveComuniAttivi && errore == std::errc() &&
+        fine == valore.data() + valore.size() && numero >= 0) {
+        origine.comuniAttivi = numero;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -198,7 +234,8 @@ bool StessoNome(std::string_view a, std::string_view b)
 
 } // namespace
 
-EsitoFile TestoManifesto(const std::string &cartella, std::string &testo)
+EsitoFile TestoManifesto(const std::string &cartella, std::string &testo,
+                         const OrigineDati &origine)
 {
     testo = "# Dati delle localita': nome, dimensione, record, CRC-32C\n";
     for (const FileVerificato &f : FileDelManifesto) {
@@ -211,13 +248,18 @@ EsitoFile TestoManifesto(const std::string &cartella, std::string &testo)
         testo += std::string(f.nome) + ' ' + std::to_string(dimensione) + ' ' +
                  std::to_string(dimensione / f.record) + ' ' + crc + '\n';
     }
+    if (!origine.aggiornatiAl.empty())
+        testo += std::string(ChiaveAggiornatiAl) + ' ' + origine.aggiornatiAl + '\n';
+    if (origine.comuniAttivi >= 0)
+        testo +=
+            std::string(ChiaveComuniAttivi) + ' ' + std::to_string(origine.comuniAttivi) + '\n';
     return std::nullopt;
 }
 
-EsitoFile ScriviManifesto(const std::string &cartella)
+EsitoFile ScriviManifesto(const std::string &cartella, const OrigineDati &origine)
 {
     std::string testo;
-    if (auto errore = TestoManifesto(cartella, testo))
+    if (auto errore = TestoManifesto(cartella, testo, origine))
         return errore;
     return ScriviFileIntero(TrovaFile(cartella, FileManifesto), testo);
 }
@@ -242,6 +284,9 @@ EsitoFile VerificaManifesto(const std::string &cartella)
     std::vector<VoceManifesto> voci;
     while (std::getline(righe, riga)) {
         if (riga.empty() || riga[0] == '#')
+            continue;
+        OrigineDati origine;
+        if (LeggiRigaOrigine(riga, origine))
             continue;
         VoceManifesto voce;
         if (!LeggiVoce(riga, voce))
@@ -345,4 +390,23 @@ EsitoFile ControllaIntegrita(const TabellaComuni &comuni, const std::string &per
 EsitoFile ControllaIntegrita(const TabellaAggregazioni &aggregazioni, const std::string &percorso)
 {
     return Integrita(aggregazioni, percorso, RecordAggregazione, DatiAggregazione);
+}
+
+EsitoFile LeggiOrigineDati(const std::string &cartella, OrigineDati &origine)
+{
+    origine = {};
+    const std::string percorso = TrovaFile(cartella, FileManifesto);
+    struct stat st;
+    if (::lstat(percorso.c_str(), &st) != 0 && errno == ENOENT)
+        return std::nullopt;
+    std::string testo;
+    if (auto errore = LeggiFileIntero(percorso, testo))
+        return errore;
+    std::istringstream righe(testo);
+    std::string riga;
+    while (std::getline(righe, riga)) {
+        if (!riga.empty() && riga[0] != '#')
+            LeggiRigaOrigine(riga, origine);
+    }
+    return std::nullopt;
 }

@@ -18,11 +18,24 @@ inline constexpr std::string_view FileManifesto = "Manifesto.txt";
 // (0 to start). The processor's own instruction computes it where there is one.
 std::uint32_t Crc32c(std::string_view dati, std::uint32_t crc = 0);
 
+// What the manifest tells of the source of the data beyond the files: the newest date of the
+// register they were built from ("AAAA-MM-GG", empty when unknown) and the number of active
+// municipalities (-1 when unknown). Lines "aggiornati_al AAAA-MM-GG" and "comuni_attivi N".
+struct OrigineDati
+{
+    std::string aggiornatiAl;
+    int comuniAttivi = -1;
+};
+
 // The manifest text for the three data files of `cartella`; the error of a file that
 // cannot be read.
-EsitoFile TestoManifesto(const std::string &cartella, std::string &testo);
+EsitoFile TestoManifesto(const std::string &cartella, std::string &testo,
+                         const OrigineDati &origine = {});
 // Writes the manifest of the three data files into `cartella` (all or nothing).
-EsitoFile ScriviManifesto(const std::string &cartella);
+EsitoFile ScriviManifesto(const std::string &cartella, const OrigineDati &origine = {});
+// Reads what the manifest of `cartella` tells of the source; no manifest gives an empty
+// origin and no error.
+EsitoFile LeggiOrigineDati(const std::string &cartella, OrigineDati &origine);
 
 // Whether nothing at all (not even a broken link) is at `percorso`.
 bool FileAssente(const std::string &percorso);

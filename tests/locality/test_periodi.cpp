@@ -48,12 +48,6 @@ TEST(GiorniDelleEpoche, CalendarArithmetic)
     }
     EXPECT_FALSE(GiornoValido(0));
     EXPECT_FALSE(GiornoValido(19271301));
-    // Day counts from 1 January 1970, both ways of it.
-    EXPECT_EQ(GiornoDaContati(0), 19700101);
-    EXPECT_EQ(GiornoDaContati(-1), 19691231);
-    EXPECT_EQ(GiornoDaContati(10957), 20000101);
-    EXPECT_EQ(GiornoDaContati(-39736), 18610317);
-    EXPECT_EQ(GiornoDaContati(2932896), 99991231);
     EXPECT_EQ(GiornoTesto(18610317), "17/03/1861");
 }
 

@@ -480,6 +480,11 @@ TEST(CostruisciLocalita, SorgentiErrateFermanoLaCostruzione)
     const std::string archivioData =
         std::string(ArchivioProva) +
         "40,\"1861-13-17\",\"9999-12-31\",\"016001\",\"L001\",\"X\",\"X\",\"LL\",\"A\"\n";
+    const std::string archivioSigla =
+        std::string(ArchivioProva) +
+        "40,\"1861-03-17\",\"9999-12-31\",\"016001\",\"L01\",\"X\",\"X\",\"LL\",\"A\"\n";
+    const std::string archivioTagliato =
+        std::string(ArchivioProva) + "40,\"1861-03-17\",\"9999-12-31\",\"016001\",\"L001\"\n";
     const std::string statoSenzaZ =
         std::string(StatiProva) + "4,ITALIA,Italia,01/01/1900,31/12/9999,H501,STATO\n";
 
@@ -495,10 +500,15 @@ TEST(CostruisciLocalita, SorgentiErrateFermanoLaCostruzione)
         {"file mancante", ArchivioProva, StatiProva, "stati_esteri_integrazioni.csv",
          "Impossibile leggere il file"},
         {"colonna mancante", archivioSenzaColonna, StatiProva, nullptr,
-         "anpr_comuni.csv: manca la colonna CODCATASTALE"},
+         "anpr_comuni.csv, riga 1: manca la colonna CODCATASTALE"},
         {"virgolette non chiuse", archivioVirgolette, StatiProva, nullptr,
-         "anpr_comuni.csv: virgolette non chiuse"},
-        {"data non valida", archivioData, StatiProva, nullptr, "data non valida \"1861-13-17\""},
+         "anpr_comuni.csv, riga 50: virgolette non chiuse"},
+        {"data non valida", archivioData, StatiProva, nullptr,
+         "anpr_comuni.csv, riga 50: data non valida \"1861-13-17\""},
+        {"codice di forma errata", archivioSigla, StatiProva, nullptr,
+         "anpr_comuni.csv, riga 50: codice catastale non valido \"L01\""},
+        {"riga tagliata", archivioTagliato, StatiProva, nullptr,
+         "anpr_comuni.csv, riga 50: 5 campi invece di 9"},
         {"stato senza codice Z", ArchivioProva, statoSenzaZ, nullptr,
          "anpr_stati_esteri.csv, riga 5: codice non valido \"H501\""},
     };
