@@ -67,7 +67,7 @@ TEST(TestoPeriodi, JoinsWhatTouchesAndKeepsGapsNamesAndProvinces)
                          Periodo("B002", 19470312, 19480313, "TN", "SAN FELICE") + "\r\n" +
                          Periodo("B002", 19480314, 19740917, "BZ", "SAN FELICE") + "\r\n" +
                          Periodo("C003", 19000101, 19600101, "XX", "DOPPIO") + "\r\n");
-    EXPECT_EQ(TestoPeriodi({}), "");
+    EXPECT_EQ(TestoPeriodi(std::vector<PeriodoSorgente>{}), "");
 }
 
 TEST(TabellaPeriodi, ErasByCodeInOrderOfTheirFirstDay)
