@@ -268,6 +268,11 @@ EsitoFile AvvisoLuogoAllaNascita(const TabelleLocalita &tabelle, const LuogoAlla
     else
         testo += " non esisteva alla data di nascita (" + GiornoTesto(giorno) +
                  "). Il codice di chi vi \xE8 nato allora riporta il comune di quel periodo";
+    avviso.righe = {"LUOGO ALLA DATA DI NASCITA:", ""};
+    for (std::string &r : Capoversi(testo + (avviso.allora.empty() ? "." : ":"), " ", " "))
+        avviso.righe.push_back(std::move(r));
+    for (const std::string &luogo : avviso.allora)
+        avviso.righe.push_back("   " + luogo);
     if (!avviso.allora.empty()) {
         testo += ": ";
         for (std::size_t i = 0; i < avviso.allora.size(); ++i)
@@ -275,9 +280,5 @@ EsitoFile AvvisoLuogoAllaNascita(const TabelleLocalita &tabelle, const LuogoAlla
     }
     testo += '.';
     avviso.testo = testo;
-
-    avviso.righe = {"LUOGO ALLA DATA DI NASCITA:", ""};
-    for (std::string &r : Capoversi(testo, " ", " "))
-        avviso.righe.push_back(std::move(r));
     return errore;
 }
