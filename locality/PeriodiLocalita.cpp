@@ -75,6 +75,7 @@ std::string GiornoTesto(int giorno)
 EsitoFile TabellaPeriodi::Carica(const std::string &percorso)
 {
     Svuota();
+    m_epoche.reserve(16384);
     int sbagliata = -1;
     auto esito = LeggiFileTabella(percorso, DatiPeriodo, [&](int riga, std::string_view dati) {
         if (!Aggiungi(dati) && sbagliata < 0)
@@ -105,7 +106,9 @@ bool TabellaPeriodi::Aggiungi(std::string_view dati)
 
 void TabellaPeriodi::Completa()
 {
-    std::stable_sort(m_epoche.begin(), m_epoche.end(), PrimaSigla);
+    // The builder writes the eras in this order already.
+    if (!std::is_sorted(m_epoche.begin(), m_epoche.end(), PrimaSigla))
+        std::stable_sort(m_epoche.begin(), m_epoche.end(), PrimaSigla);
 }
 
 std::span<const EpocaSigla> TabellaPeriodi::Epoche(std::string_view sigla) const
