@@ -12,6 +12,7 @@
 #include "Calcolo.h"
 #include "PeriodiLocalita.h"
 #include "UDettagli.h"
+#include "UDialog.h"
 #include "tst_main_ambiente.h"
 
 namespace {
@@ -104,6 +105,8 @@ private slots:
     void controlloDiUnaSiglaCessataLoDiceNeiDettagli();
     void controlloSenzaNullaDaDireLasciaIDettagliSpenti();
     void senzaPeriodiNulla();
+    void unaCartellaAltruiSiCaricaRigaPerRiga_data();
+    void unaCartellaAltruiSiCaricaRigaPerRiga();
 
 private:
     std::unique_ptr<AmbienteDiProva> Ambiente(bool conPeriodi = true)
@@ -236,6 +239,37 @@ void TestNascita::senzaPeriodiNulla()
              QStringLiteral(" Calcolo Codice Fiscale "));
     Controlla(*w, Codice("F205", 1950));
     QVERIFY(!Controllo<QToolButton>(w.get(), "spbDettagli")->isEnabled());
+}
+
+void TestNascita::unaCartellaAltruiSiCaricaRigaPerRiga_data()
+{
+    QTest::addColumn<QString>("luogo");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("sigla vuota") << "BETA"
+                                 << "Luogo di nascita inesistente";
+    QTest::newRow("provincia vuota") << "GAMMA"
+                                     << "Provincia inesistente";
+}
+
+void TestNascita::unaCartellaAltruiSiCaricaRigaPerRiga()
+{
+    // No manifest: rows with a blank place code or province are records, loaded as they are;
+    // the computation refuses them when they are chosen.
+    QFETCH(QString, luogo);
+    QFETCH(QString, messaggio);
+    AmbienteDiProva ambiente(RigaDiProva("ALFA", "AA", "A001") + RigaDiProva("BETA", "BB", "    ") +
+                             RigaDiProva("GAMMA", "  ", "G001") +
+                             RigaDiProva("DELTA", "DD", "D001", 'X'));
+    RegistroMessaggi registro;
+    auto w = ambiente.Finestra();
+    QVERIFY2(w->ErroreCaricamento().isEmpty(), qPrintable(w->ErroreCaricamento()));
+    QCOMPARE(w->Tabelle().comuni.Righe(), 4);
+    DigitaDati(*w, "ROSSI", "MARIO", "M", luogo, "01011980");
+    Controllo<QPushButton>(w.get(), "btnCalcola")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+    QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Eccezione);
+    QCOMPARE(registro.messaggi[0].testo, messaggio);
+    QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::Calcolo);
 }
 
 QTEST_MAIN(TestNascita)
