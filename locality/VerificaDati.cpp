@@ -396,8 +396,7 @@ EsitoFile LeggiOrigineDati(const std::string &cartella, OrigineDati &origine)
 {
     origine = {};
     const std::string percorso = TrovaFile(cartella, FileManifesto);
-    struct stat st;
-    if (::lstat(percorso.c_str(), &st) != 0 && errno == ENOENT)
+    if (FileAssente(percorso))
         return std::nullopt;
     std::string testo;
     if (auto errore = LeggiFileIntero(percorso, testo))
