@@ -256,18 +256,23 @@ EsitoFile AvvisoLuogoAllaNascita(const TabelleLocalita &tabelle, const LuogoAlla
         LuoghiAllora(tabelle.periodi, legami, nascita.sigla, giorno, prima, visti, avviso.allora);
     }
 
+    // A foreign state (province "EE") was followed or preceded by a state, not a municipality.
+    const std::string quale = Rifila(provincia) == "EE" ? "lo stato" : "il comune";
+    int cessato = 0;
+    for (const EpocaSigla &e : epoche)
+        cessato = std::max(cessato, e.al);
     std::string testo = "Attenzione: " + Luogo(Rifila(luogo), Rifila(provincia));
     if (prima)
         testo += " non esisteva alla data di nascita (" + GiornoTesto(giorno) + "): esiste dal " +
                  GiornoTesto(epoche.front().dal) +
-                 ". Il codice di chi vi \xE8 nato prima riporta il comune di allora";
+                 ". Il codice di chi vi \xE8 nato prima riporta " + quale + " di allora";
     else if (dopo)
         testo += " non esisteva pi\xF9 alla data di nascita (" + GiornoTesto(giorno) +
-                 "): ha cessato di esistere il " + GiornoTesto(epoche.back().al) +
-                 ". Il codice di chi vi \xE8 nato dopo riporta il comune di allora";
+                 "): ha cessato di esistere il " + GiornoTesto(cessato) +
+                 ". Il codice di chi vi \xE8 nato dopo riporta " + quale + " di allora";
     else
         testo += " non esisteva alla data di nascita (" + GiornoTesto(giorno) +
-                 "). Il codice di chi vi \xE8 nato allora riporta il comune di quel periodo";
+                 "). Il codice di chi vi \xE8 nato allora riporta " + quale + " di quel periodo";
     avviso.righe = {"LUOGO ALLA DATA DI NASCITA:", ""};
     for (std::string &r : Capoversi(testo + (avviso.allora.empty() ? "." : ":"), " ", " "))
         avviso.righe.push_back(std::move(r));

@@ -358,7 +358,20 @@ TEST_F(RegistroReale, TheComputationWarnsAndNamesThePlacesOfThatTime)
          2,
          {},
          true,
-         "Attenzione: ORATINO (CB) non esisteva alla data di nascita (02/04/1935)."},
+         "Attenzione: ORATINO (CB) non esisteva alla data di nascita (02/04/1935). Il codice "
+         "di chi vi \xE8 nato allora riporta il comune di quel periodo."},
+        {"a ceased state",
+         "Z135",
+         "UNIONE SOVIETICA",
+         "EE",
+         1995,
+         1,
+         1,
+         {},
+         true,
+         "Attenzione: UNIONE SOVIETICA (EE) non esisteva pi\xF9 alla data di nascita "
+         "(01/01/1995): ha cessato di esistere il 01/01/1992. Il codice di chi vi \xE8 nato "
+         "dopo riporta lo stato di allora."},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.traccia);
