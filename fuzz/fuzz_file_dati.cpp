@@ -1,6 +1,6 @@
 // The readers of the three data files and the loading of the tables, on any file content.
 // The first byte chooses what the rest is: the municipality file, the aggregation file,
-// the history file, or the manifest of a small sound data folder.
+// the history file (read as a periods file too), or the manifest of a small sound data folder.
 
 #include "Fuzz.h"
 
@@ -65,6 +65,21 @@ void Aggregazioni(const std::string &percorso)
     (void)ControllaRecord(tabella, percorso);
 }
 
+// The same bytes as a periods file: every era kept is two days in order, found again by its
+// place code.
+void Periodi(const std::string &percorso)
+{
+    TabellaPeriodi tabella;
+    (void)tabella.Carica(percorso);
+    for (const EpocaSigla &e : tabella.Tutte()) {
+        VERIFICA(GiornoValido(e.dal) && GiornoValido(e.al) && e.dal <= e.al);
+        bool trovata = false;
+        for (const EpocaSigla &f : tabella.Epoche(e.Sigla()))
+            trovata = trovata || &f == &e;
+        VERIFICA(trovata);
+    }
+}
+
 void Storico(const std::string &percorso, std::size_t lunghezza)
 {
     const int righe = static_cast<int>(lunghezza / RecordStorico) + 2;
@@ -114,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n)
         break;
     default:
         Storico(percorso, resto.size());
+        Periodi(percorso);
         break;
     }
     ::close(fd);

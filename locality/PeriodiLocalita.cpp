@@ -36,9 +36,11 @@ template <std::size_t N> void Riempi(std::array<char, N> &dati, std::string_view
     std::memcpy(dati.data(), testo.data(), std::min(N, testo.size()));
 }
 
+// By the bytes of the place code (as the lookup compares them), then by first and last day.
 bool PrimaSigla(const EpocaSigla &a, const EpocaSigla &b)
 {
-    return std::tie(a.sigla, a.dal, a.al) < std::tie(b.sigla, b.dal, b.al);
+    const std::string_view sa = a.Sigla(), sb = b.Sigla();
+    return std::tie(sa, a.dal, a.al) < std::tie(sb, b.dal, b.al);
 }
 
 } // namespace

@@ -55,6 +55,8 @@ public:
     int Righe() const { return static_cast<int>(m_epoche.size()); }
     bool Vuota() const { return m_epoche.empty(); }
 
+    // Every era, by place code and first day.
+    std::span<const EpocaSigla> Tutte() const { return m_epoche; }
     // The eras of place code `sigla`, by first day; none when the code has none.
     std::span<const EpocaSigla> Epoche(std::string_view sigla) const;
 

@@ -93,6 +93,28 @@ TEST(TabellaPeriodi, ErasByCodeInOrderOfTheirFirstDay)
     EXPECT_TRUE(t.Epoche("").empty());
 }
 
+// A damaged file may hold any byte in a place code: the order of the table and the lookup
+// agree on every byte, so no era hides another.
+TEST(TabellaPeriodi, CodesOfAnyByteAreFoundAgain)
+{
+    TabellaPeriodi t;
+    for (const char *sigla : {"A001",
+                              "\xC0"
+                              "001",
+                              "a001",
+                              "\x7F"
+                              "001",
+                              "\xFF"
+                              "001"})
+        ASSERT_TRUE(t.Aggiungi(Periodo(sigla, 18610317, 99991231, "AA", "X")));
+    t.Completa();
+    for (const EpocaSigla &e : t.Tutte()) {
+        const auto trovate = t.Epoche(e.Sigla());
+        ASSERT_EQ(trovate.size(), 1u) << e.Sigla();
+        EXPECT_EQ(&trovate[0], &e);
+    }
+}
+
 TEST(TabellaPeriodi, ARecordWithoutTwoDaysInOrderIsNoEra)
 {
     const char *traccia[] = {"letters in a date", "no such day", "ends before it begins",
