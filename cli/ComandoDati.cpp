@@ -82,8 +82,11 @@ int Stato(const Argomenti &a)
                Riga("stati", std::to_string(stato.stati)) +
                Riga("integri", stato.integri ? "s\xC3\xAC" : "no"));
     }
-    if (stato.errore)
+    // Damage is told as every command tells it, after the report.
+    if (stato.errore) {
         StampaErrore("velmora-cli: " + stato.errore->Messaggio() + '\n');
+        return UscitaErrore;
+    }
     return UscitaRiuscita;
 }
 

@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,13 +28,6 @@ constexpr const char *NomePrecedenti = "dati.precedenti";
 constexpr const char *NomeInsiemi = ".dati";
 constexpr const char *NomeBlocco = "dati.lock";
 constexpr std::string_view ProvinciaEstero = "EE";
-
-std::string Rifilato(std::string_view t)
-{
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    return std::string(t);
-}
 
 bool Esiste(const std::string &percorso)
 {
@@ -110,8 +101,14 @@ std::string Destinazione(const fs::path &collegamento)
     return ec ? std::string() : d.string();
 }
 
+// Whether `nome` is a set an update made ("insieme-…", "conservato-…").
+bool NomeDiInsieme(const std::string &nome)
+{
+    return nome.rfind("insieme-", 0) == 0 || nome.rfind("conservato-", 0) == 0;
+}
+
 // Removes the sets that neither "dati" nor "dati.precedenti" points to (left by an update
-// that stopped half-way or by an older previous set).
+// that stopped half-way or by an older previous set). Nothing else there is touched.
 void Riordina(const Cartelle &c)
 {
     std::set<fs::path> tenuti;
@@ -123,7 +120,8 @@ void Riordina(const Cartelle &c)
     std::error_code ec;
     std::vector<fs::path> via;
     for (const auto &voce : fs::directory_iterator(c.insiemi, ec)) {
-        if (!tenuti.count(voce.path().lexically_normal()))
+        if (NomeDiInsieme(voce.path().filename().string()) &&
+            !tenuti.count(voce.path().lexically_normal()))
             via.push_back(voce.path());
     }
     for (const fs::path &p : via)
@@ -169,6 +167,13 @@ EsitoFile PreparaBase(const Cartelle &c)
         if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST)
             return ErroreSistema(p.string(), errno, true);
     }
+    // The sets are built, and old ones removed, only in a folder of our own: a link planted
+    // in its place would lead both elsewhere.
+    struct stat st;
+    if (::lstat(c.insiemi.c_str(), &st) != 0)
+        return ErroreSistema(c.insiemi.string(), errno, true);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return ErroreFile{c.insiemi.string(), "non è una cartella dell'utente", true};
     return std::nullopt;
 }
 
@@ -304,9 +309,7 @@ StatoDati LeggiStatoDati(const std::string &cartella)
     }
     if (!stato.errore)
         stato.errore = verifica ? verifica : lettura;
-    if (!stato.errore && !conManifesto)
-        stato.errore = ErroreSistema(TrovaFile(cartella, FileManifesto), ENOENT);
-    stato.integri = !stato.errore;
+    stato.integri = !stato.errore && conManifesto;
     return stato;
 }
 
@@ -400,7 +403,7 @@ EsitoAggiornamento AggiornaDati(const RichiestaAggiornamento &richiesta)
             const RigaComune &r = inUso.Riga(riga);
             if (r.Provincia() == ProvinciaEstero)
                 sorgenti.statiInUso.push_back(
-                    StatoInUso{Rifilato(r.Nome()), std::string(r.Sigla())});
+                    StatoInUso{std::string(Rifila(r.Nome())), std::string(r.Sigla())});
         }
     }
     sorgenti.integrazioniStati = IntegrazioniStatiConsegnate();

@@ -46,12 +46,13 @@ const char *NomeOrigine(OrigineDatiInUso origine);
 // What `dati stato` tells of a data folder.
 struct StatoDati
 {
-    std::string aggiornatiAl;         // "AAAA-MM-GG", empty when the manifest does not tell
-    int comuni = 0;                   // municipality rows
-    int comuniAttivi = -1;            // -1: not known
-    int stati = 0;                    // foreign-state rows
-    bool integri = false;             // a manifest vouches for the files and they match it
-    std::optional<ErroreFile> errore; // what is wrong, when not sound
+    std::string aggiornatiAl; // "AAAA-MM-GG", empty when the manifest does not tell
+    int comuni = 0;           // municipality rows
+    int comuniAttivi = -1;    // -1: not known
+    int stati = 0;            // foreign-state rows
+    bool integri = false;     // a manifest vouches for the files and they match it
+    // A file that cannot be read or differs from the manifest (none for a folder without one).
+    std::optional<ErroreFile> errore;
 };
 
 StatoDati LeggiStatoDati(const std::string &cartella);

@@ -270,21 +270,44 @@ bool FileAssente(const std::string &percorso)
     return ::lstat(percorso.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-EsitoFile VerificaManifesto(const std::string &cartella)
+namespace {
+
+// The lines of the manifest of `cartella`, its comments left out. `presente` is false, and
+// there is no error, when there is no manifest at all (not even a broken link by that name):
+// a folder from elsewhere.
+EsitoFile RigheManifesto(const std::string &cartella, std::string &percorso,
+                         std::vector<std::string> &righe, bool &presente)
 {
-    const std::string percorso = TrovaFile(cartella, FileManifesto);
-    // No manifest at all (not even a broken link by that name): a folder from elsewhere.
-    if (FileAssente(percorso))
+    percorso = TrovaFile(cartella, FileManifesto);
+    righe.clear();
+    presente = !FileAssente(percorso);
+    if (!presente)
         return std::nullopt;
     std::string testo;
     if (auto errore = LeggiFileIntero(percorso, testo))
         return errore;
-    std::istringstream righe(testo);
+    std::istringstream in(testo);
     std::string riga;
+    while (std::getline(in, riga)) {
+        if (!riga.empty() && riga[0] != '#')
+            righe.push_back(std::move(riga));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+EsitoFile VerificaManifesto(const std::string &cartella)
+{
+    std::string percorso;
+    std::vector<std::string> righe;
+    bool presente = false;
+    if (auto errore = RigheManifesto(cartella, percorso, righe, presente))
+        return errore;
+    if (!presente)
+        return std::nullopt;
     std::vector<VoceManifesto> voci;
-    while (std::getline(righe, riga)) {
-        if (riga.empty() || riga[0] == '#')
-            continue;
+    for (const std::string &riga : righe) {
         OrigineDati origine;
         if (LeggiRigaOrigine(riga, origine))
             continue;
@@ -395,17 +418,12 @@ EsitoFile ControllaIntegrita(const TabellaAggregazioni &aggregazioni, const std:
 EsitoFile LeggiOrigineDati(const std::string &cartella, OrigineDati &origine)
 {
     origine = {};
-    const std::string percorso = TrovaFile(cartella, FileManifesto);
-    if (FileAssente(percorso))
-        return std::nullopt;
-    std::string testo;
-    if (auto errore = LeggiFileIntero(percorso, testo))
+    std::string percorso;
+    std::vector<std::string> righe;
+    bool presente = false;
+    if (auto errore = RigheManifesto(cartella, percorso, righe, presente))
         return errore;
-    std::istringstream righe(testo);
-    std::string riga;
-    while (std::getline(righe, riga)) {
-        if (!riga.empty() && riga[0] != '#')
-            LeggiRigaOrigine(riga, origine);
-    }
+    for (const std::string &riga : righe)
+        LeggiRigaOrigine(riga, origine);
     return std::nullopt;
 }

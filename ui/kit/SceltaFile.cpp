@@ -11,23 +11,38 @@ RispostaFile &Risposta()
     return risposta;
 }
 
-} // namespace
-
-QString ChiediFileDaSalvare(QWidget *parent, const RichiestaFile &richiesta)
+// The dialog for a file to write (`salva`) or to read; the hook answers instead when set.
+QString ChiediFile(QWidget *parent, const RichiestaFile &richiesta, bool salva)
 {
     if (Risposta())
         return Risposta()(richiesta);
     QFileDialog dialogo(parent, richiesta.titolo);
-    dialogo.setAcceptMode(QFileDialog::AcceptSave);
-    dialogo.setFileMode(QFileDialog::AnyFile);
+    dialogo.setAcceptMode(salva ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialogo.setFileMode(salva ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialogo.setNameFilter(richiesta.filtro);
-    dialogo.setDefaultSuffix(richiesta.suffisso);
-    const QFileInfo proposto(richiesta.proposto);
-    dialogo.setDirectory(proposto.absolutePath());
-    dialogo.selectFile(proposto.fileName());
+    if (salva) {
+        dialogo.setDefaultSuffix(richiesta.suffisso);
+        const QFileInfo proposto(richiesta.proposto);
+        dialogo.setDirectory(proposto.absolutePath());
+        dialogo.selectFile(proposto.fileName());
+    } else if (!richiesta.proposto.isEmpty()) {
+        dialogo.setDirectory(richiesta.proposto);
+    }
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return {};
     return dialogo.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString ChiediFileDaSalvare(QWidget *parent, const RichiestaFile &richiesta)
+{
+    return ChiediFile(parent, richiesta, true);
+}
+
+QString ChiediFileDaAprire(QWidget *parent, const RichiestaFile &richiesta)
+{
+    return ChiediFile(parent, richiesta, false);
 }
 
 RispostaFile ImpostaRispostaFile(RispostaFile risposta)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The standard file dialog for saving a file the program writes, with a hook so that a test
-// answers it instead of a user.
+// The standard file dialog for saving a file the program writes or opening one it reads, with
+// a hook so that a test answers it instead of a user.
 
 #include <QString>
 
@@ -22,6 +22,8 @@ struct RichiestaFile
 // Shows the save dialog modally and returns the chosen file, empty when cancelled. While a
 // handler is set by ImpostaRispostaFile, the handler answers instead and no window opens.
 QString ChiediFileDaSalvare(QWidget *parent, const RichiestaFile &richiesta);
+// The same for a file to read: only an existing file can be chosen.
+QString ChiediFileDaAprire(QWidget *parent, const RichiestaFile &richiesta);
 using RispostaFile = std::function<QString(const RichiestaFile &)>;
 // Sets the handler (empty restores the dialog) and returns the one set before.
 RispostaFile ImpostaRispostaFile(RispostaFile risposta);

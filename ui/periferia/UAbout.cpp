@@ -174,6 +174,8 @@ TfrmAbout::TfrmAbout(const AmbienteAbout &ambiente, QWidget *parent)
                             QStringLiteral("Musica: \u00ab%1\u00bb, brano originale Velmora")
                                 .arg(QString::fromLatin1(NomeFileMelodia).section('.', 0, 0)),
                             {8, 330, 255, 16});
+    lblDatiLocalita = NuovaEtichetta(this, "lblDatiLocalita", QString(), {8, 300, 340, 16});
+    lblDatiLocalita->setFont(arial);
     btnChiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
     btnChiudi->setObjectName(QStringLiteral("btnChiudi"));
     btnChiudi->setGeometry(272, 324, 75, 25);
@@ -220,6 +222,12 @@ void TfrmAbout::ImpostaPeriodoTimer(std::function<int()> leggi, std::function<vo
 {
     m_leggiPeriodo = std::move(leggi);
     m_impostaPeriodo = std::move(imposta);
+}
+
+void TfrmAbout::ImpostaDatiLocalita(const QString &data)
+{
+    lblDatiLocalita->setText(
+        data.isEmpty() ? QString() : QStringLiteral("Dati delle località aggiornati al ") + data);
 }
 
 void TfrmAbout::ImpostaCaricaImpostazioni(std::function<void()> carica)

@@ -59,6 +59,10 @@ public:
     // that the settings in memory follow the store again. Without it nothing is reloaded.
     void ImpostaCaricaImpostazioni(std::function<void()> carica);
 
+    // The date of the locality data in use ("GG/MM/AAAA"), named in the window; empty hides
+    // the line.
+    void ImpostaDatiLocalita(const QString &data);
+
     // The about command: remembers the timer period and asks for the short one, turns the
     // scrolling on, places the window with its top at `principale`'s top and its left 59
     // pixels right of `principale`'s left, and shows it modally. The period is put back when
@@ -73,6 +77,7 @@ public:
     // The player of the background music (its file is set at creation).
     LettoreMidi mdpPlayer;
 
+    QLabel *lblDatiLocalita;
     QFrame *pnlScroll;
     QTextEdit *mem1About;
     QTextEdit *mem2About;

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "AggiornamentoDati.h"
 #include "Collegamenti.h"
 #include "Colori.h"
 #include "Comando.h"
@@ -41,6 +42,7 @@
 #include "UMainTesti.h"
 #include "UPreferenze.h"
 #include "USplash.h"
+#include "VerificaDati.h"
 
 namespace {
 
@@ -402,6 +404,8 @@ void TfrmMain::CreaMenu()
     QMenu *menuOpzioni = mnuMain->addMenu(QStringLiteral("&Opzioni"));
     menuOpzioni->setObjectName(QStringLiteral("mnuOpzioni"));
     mnuPreferenze = voce(menuOpzioni, "mnuPreferenze", QStringLiteral("&Preferenze"));
+    mnuAggiornaDati =
+        voce(menuOpzioni, "mnuAggiornaDati", QStringLiteral("&Aggiorna dati località..."));
     menuOpzioni->addSeparator();
     mnuMusic = voce(menuOpzioni, "mnuMusic", QStringLiteral("&Sottofondo musicale"));
     mnuMusic->setCheckable(true);
@@ -523,6 +527,8 @@ void TfrmMain::Collega()
     connect(mnuSalva, &QAction::triggered, this, Comando(this, &TfrmMain::mnuSalvaClick));
     connect(mnuCheckPIVA, &QAction::triggered, this, Comando(this, &TfrmMain::mnuCheckPIVAClick));
     connect(mnuPreferenze, &QAction::triggered, this, Comando(this, &TfrmMain::mnuPreferenzeClick));
+    connect(mnuAggiornaDati, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuAggiornaDatiClick));
     connect(mnuMusic, &QAction::triggered, this, Comando(this, &TfrmMain::mnuMusicClick));
     connect(mnuBanners, &QAction::triggered, this, Comando(this, &TfrmMain::mnuBannersClick));
     connect(mnuHelp, &QAction::triggered, this, Comando(this, &TfrmMain::mnuHelpClick));
@@ -738,7 +744,29 @@ void TfrmMain::CaricaImpostazioni()
 
 void TfrmMain::CaricaTabelle()
 {
-    const EsitoFile errore = m_tabelle.Carica(m_cartellaDati.toStdString());
+    // A test that names a data folder and no per-user set gets exactly that folder.
+    std::optional<std::string> opzione;
+    if (!m_ambiente.cartellaDati.isEmpty() && m_ambiente.cartellaDatiUtente.isEmpty())
+        opzione = QFile::encodeName(m_cartellaDati).toStdString();
+    const std::string utente = m_ambiente.cartellaDatiUtente.isEmpty()
+                                   ? CartellaDatiUtente()
+                                   : QFile::encodeName(m_ambiente.cartellaDatiUtente).toStdString();
+    const SceltaDati scelta =
+        ScegliCartellaDati(opzione, QFile::encodeName(m_cartellaDati).toStdString(), utente);
+    m_cartellaTabelle = QFile::decodeName(scelta.cartella.c_str());
+    m_erroreCaricamento.clear();
+    m_tabelle = TabelleLocalita{};
+    const EsitoFile errore = m_tabelle.Carica(scelta.cartella);
+    OrigineDati origine;
+    LeggiOrigineDati(scelta.cartella, origine);
+    m_frmAbout->ImpostaDatiLocalita(QString::fromStdString(DataItaliana(origine.aggiornatiAl)));
+    if (scelta.avviso) {
+        // A per-user set that fails its manifest is reported as a damaged file is; the
+        // installed data take its place.
+        m_erroreCaricamento = QString::fromStdString(scelta.avviso->Messaggio()) +
+                              QStringLiteral("\n\nIl programma usa i dati delle località "
+                                             "installati con il programma.");
+    }
     if (errore) {
         // The program goes on with whatever was read (nothing, for a missing file); the
         // user learns of it once the window is on the screen.

@@ -48,6 +48,7 @@ class QTimer;
 class QToolButton;
 class QListWidget;
 class TfrmAbout;
+class TfrmDatiAggiornati;
 class TfrmDettagli;
 class TfrmHelp;
 class TfrmOmocodia;
@@ -67,8 +68,11 @@ inline const QString TitoloApplicazione = QStringLiteral("Velmora 5.00");
 // fixed clock; the program leaves them empty.
 struct AmbienteMain
 {
-    QString cartellaProgramma;                 // empty: the program's files (CartellaRisorse)
-    QString cartellaDati;                      // empty: cartellaProgramma + "/data"
+    QString cartellaProgramma; // empty: the program's files (CartellaRisorse)
+    QString cartellaDati;      // empty: cartellaProgramma + "/data"
+    // The per-user data set kept current from the register; empty: the program's own
+    // (CartellaDatiUtente), or none at all when `cartellaDati` is given.
+    QString cartellaDatiUtente;
     QString cartellaBanner;                    // empty: cartellaProgramma + "/Banners"
     QString fileImpostazioni;                  // empty: the program's own settings store
     std::function<QDateTime()> orologio;       // empty: the system clock
@@ -129,6 +133,9 @@ public:
     void mnuSalvaClick();
     void mnuCheckPIVAClick();
     void mnuPreferenzeClick();
+    // Updates the locality data from the register's files chosen by the user, shows what
+    // changed and reloads the tables.
+    void mnuAggiornaDatiClick();
     void mnuMusicClick();
     void mnuHelpClick();
     void mnuWebSiteClick();
@@ -231,6 +238,10 @@ public:
     // The error met while loading the locality tables at start-up (empty when none).
     QString ErroreCaricamento() const { return m_erroreCaricamento; }
     QString CartellaDati() const { return m_cartellaDati; }
+    // The folder the locality tables were loaded from (the installed data or a per-user set).
+    QString CartellaTabelle() const { return m_cartellaTabelle; }
+    // The summary window of the last update (null before the first).
+    TfrmDatiAggiornati *FinestraDatiAggiornati() const { return m_frmDatiAggiornati; }
     QString CartellaBanner() const { return m_cartellaBanner; }
     // The settings read at start-up, as the preferences window last left them.
     const ImpostazioniInMemoria &Impostazioni() const { return m_impostazioni; }
@@ -253,7 +264,10 @@ private:
     void CreaBarre();
     void Collega();
     void CaricaImpostazioni();
+    // Chooses the data folder and loads the tables from it, afresh.
     void CaricaTabelle();
+    // Loads the tables again after an update, keeping the chosen place where it still is.
+    void RicaricaTabelle();
     void CreaFinestreRisultato();
     // Writes what an analysis leaves behind into the window: the details lines and flags,
     // the decoded fields, the list's current row and the code label.
@@ -319,6 +333,7 @@ private:
     QString m_cartellaHelp;
     QString m_versione;
     QString m_erroreCaricamento;
+    QString m_cartellaTabelle;
 
     TabelleLocalita m_tabelle;
     ModelloComuni *m_modello = nullptr;
@@ -354,6 +369,7 @@ private:
     bool m_inCompletamento = false;
     bool m_bannerAttivi = true;
     TfrmAbout *m_frmAbout = nullptr;
+    TfrmDatiAggiornati *m_frmDatiAggiornati = nullptr;
     TfrmHelp *m_frmHelp = nullptr;
     std::unique_ptr<Sottofondo> m_musica;
     int m_sostituzioni = 0;
@@ -452,6 +468,7 @@ private:
     QAction *mnuSalva = nullptr;
     QAction *mnuCheckPIVA = nullptr;
     QAction *mnuPreferenze = nullptr;
+    QAction *mnuAggiornaDati = nullptr;
     QAction *mnuMusic = nullptr;
     QAction *mnuBanners = nullptr;
     QAction *mnuHelp = nullptr;
