@@ -13,6 +13,7 @@
 #include "PeriodiLocalita.h"
 #include "UDettagli.h"
 #include "UDialog.h"
+#include "UInpBox.h"
 #include "tst_main_ambiente.h"
 
 namespace {
@@ -102,6 +103,7 @@ private slots:
     void calcoloDiUnLuogoNonAncoraEsistenteAvvisa();
     void calcoloDiUnLuogoEsistenteNonAvvisa();
     void continuaTornaAlloStatoNormale();
+    void unaRichiestaLasciaLAvvisoAlSuoRitorno();
     void controlloDiUnaSiglaCessataLoDiceNeiDettagli();
     void controlloSenzaNullaDaDireLasciaIDettagliSpenti();
     void senzaPeriodiNulla();
@@ -179,6 +181,33 @@ void TestNascita::continuaTornaAlloStatoNormale()
     QVERIFY(stato->toolTip().isEmpty());
     QVERIFY(w->AvvisoNascita().isEmpty());
     QVERIFY(w->RigheNascita().isEmpty());
+}
+
+void TestNascita::unaRichiestaLasciaLAvvisoAlSuoRitorno()
+{
+    // The VAT check asks through the status bar in the job's colour, then gives the warning
+    // back as it was.
+    auto ambiente = Ambiente();
+    auto w = ambiente->Finestra();
+    DigitaDati(*w, "ROSSI", "MARIO", "M", "ROMA", "01011920");
+    Controllo<QPushButton>(w.get(), "btnCalcola")->click();
+    auto *stato = Controllo<QLabel>(w.get(), "pnlJobState");
+    const QString avviso = stato->text();
+    QString chiesto;
+    QColor coloreChiesto;
+    ImpostaRispostaInpBox([&](const DatiInpBox &dati) {
+        chiesto = stato->text();
+        coloreChiesto = ColoreStato(*w);
+        DatiInpBox risposta = dati;
+        risposta.ok = false;
+        return risposta;
+    });
+    Controllo<QToolButton>(w.get(), "spbPartitaIVA")->click();
+    ImpostaRispostaInpBox({});
+    QCOMPARE(chiesto, QStringLiteral(" Controllo Partita I.V.A. "));
+    QCOMPARE(coloreChiesto, QColor(Qt::blue));
+    QCOMPARE(stato->text(), avviso);
+    QCOMPARE(ColoreStato(*w), QColor(Qt::red));
 }
 
 void TestNascita::controlloDiUnaSiglaCessataLoDiceNeiDettagli()
