@@ -241,6 +241,13 @@ TEST_F(NascitaCli, AFolderFromElsewhereLoadsRowByRow)
             EXPECT_EQ(r.uscita, c.uscita) << r.err;
             EXPECT_EQ(c.uscita == 0 ? r.out : r.err, c.uscitaTesto);
         }
+        // The state of the data judges the folder as the loader does: no damage; sound only
+        // where a manifest vouches for it.
+        const Risultato stato = Cli_(dati.Percorso(), {"dati", "stato", "--json"});
+        EXPECT_EQ(stato.uscita, 0) << stato.err;
+        EXPECT_NE(stato.out.find(manifesto ? "\"integri\": true" : "\"integri\": false"),
+                  std::string::npos)
+            << stato.out;
     }
 }
 
