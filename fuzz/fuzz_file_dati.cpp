@@ -37,9 +37,10 @@ void Comuni(const std::string &percorso)
     TabellaComuni tabella;
     const EsitoFile errore = tabella.Carica(percorso);
     VERIFICA(!errore);
-    // Every row of a sound table is found again by its place code (in a damaged one, codes
-    // that differ only in letter case hide each other, as the lookup stops at the first
-    // entry whose first character differs).
+    // Every row of a table of the builder's canonical shape, the only one a manifest vouches
+    // for, is found again by its place code (in a folder from elsewhere, loaded row by row,
+    // codes that differ only in letter case may hide each other, as the lookup stops at the
+    // first entry whose first character differs).
     const bool sana = !ControllaRecord(tabella, percorso);
     for (int riga = 0; riga < tabella.Righe(); ++riga) {
         const auto trovate = tabella.CercaPerSigla(tabella.Riga(riga).Sigla());
