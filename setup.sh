@@ -19,6 +19,8 @@ PACKAGES+=(libcups2-dev cups printer-driver-cups-pdf poppler-utils)
 # The installed program's desktop entry, AppStream data and manual page are checked by the
 # tests.
 PACKAGES+=(desktop-file-utils appstream groff-base)
+# The Italian order of the archive list: ICU's collator, opened when a list is sorted.
+PACKAGES+=(libicu-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -5,21 +5,16 @@
 #include <numeric>
 #include <utility>
 
-#include <QCollator>
-#include <QLocale>
-#include <QString>
-
 #include "Codifica.h"
+#include "CollatoreItaliano.h"
 
 namespace {
 
 // The caption as it is compared: apostrophes and hyphens left out.
-QString TestoDaConfrontare(std::string_view didascalia)
+std::u16string TestoDaConfrontare(std::string_view didascalia)
 {
-    QString testo = QString::fromStdString(Utf8DaWin1252(didascalia));
-    testo.remove(QLatin1Char('\''));
-    testo.remove(QChar(0x2019));
-    testo.remove(QLatin1Char('-'));
+    std::u16string testo = Utf16DaWin1252(didascalia);
+    std::erase_if(testo, [](char16_t c) { return c == u'\'' || c == u'\u2019' || c == u'-'; });
     return testo;
 }
 
@@ -49,19 +44,20 @@ bool AggiungiChiavePrimaria(std::string_view didascalia, std::string &chiave)
 
 } // namespace
 
-OrdineArchivio::OrdineArchivio()
-    : m_collatore(std::make_unique<QCollator>(QLocale(QLocale::Italian, QLocale::Italy)))
-{
-    m_collatore->setCaseSensitivity(Qt::CaseInsensitive);
-    m_collatore->setNumericMode(false);
-    m_collatore->setIgnorePunctuation(false);
-}
+OrdineArchivio::OrdineArchivio() = default;
 
 OrdineArchivio::~OrdineArchivio() = default;
 
+const CollatoreItaliano &OrdineArchivio::Collatore() const
+{
+    if (!m_collatore)
+        m_collatore = std::make_unique<CollatoreItaliano>();
+    return *m_collatore;
+}
+
 int OrdineArchivio::Confronta(std::string_view a, std::string_view b) const
 {
-    const int esito = m_collatore->compare(TestoDaConfrontare(a), TestoDaConfrontare(b));
+    const int esito = Collatore().Confronta(TestoDaConfrontare(a), TestoDaConfrontare(b));
     if (esito != 0)
         return esito;
     // Texts equal but for apostrophes, hyphens or letter case still get a fixed order.
@@ -108,10 +104,11 @@ std::vector<std::size_t> OrdineArchivio::Ordina(const std::vector<VoceArchivio> 
     posizioni = {};
     chiavi = {};
 
-    std::vector<QCollatorSortKey> chiaviCollazione;
+    const CollatoreItaliano &collatore = Collatore();
+    std::vector<std::string> chiaviCollazione;
     chiaviCollazione.reserve(voci.size());
     for (const VoceArchivio &v : voci)
-        chiaviCollazione.push_back(m_collatore->sortKey(TestoDaConfrontare(v.Didascalia())));
+        chiaviCollazione.push_back(collatore.Chiave(TestoDaConfrontare(v.Didascalia())));
     std::stable_sort(ordine.begin(), ordine.end(), [&](std::size_t x, std::size_t y) {
         const int esito = chiaviCollazione[x].compare(chiaviCollazione[y]);
         if (esito != 0)

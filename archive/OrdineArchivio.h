@@ -7,13 +7,14 @@
 
 #include "RecordArchivio.h"
 
-class QCollator;
+class CollatoreItaliano;
 
 // The order of the archive list: captions (surname, two blanks, first name) compared in the
 // Italian way, accents as a reader expects them, apostrophes and hyphens not counted as
 // letters (D'ANGELO beside DANGELO), the blank counted, so that a surname comes before the
 // longer surnames it begins (ROSSI  MARIO before ROSSINI  ANNA). Equal captions keep the
-// order in which they were saved.
+// order in which they were saved. The collation is made the first time it is needed: most
+// lists of capitals are put in order by their letters alone.
 class OrdineArchivio
 {
 public:
@@ -29,5 +30,6 @@ public:
     std::vector<std::size_t> Ordina(const std::vector<VoceArchivio> &voci) const;
 
 private:
-    std::unique_ptr<QCollator> m_collatore;
+    const CollatoreItaliano &Collatore() const;
+    mutable std::unique_ptr<CollatoreItaliano> m_collatore;
 };

@@ -25,6 +25,8 @@ const char *const TestoUso =
     "  dati aggiorna --comuni FILE [--stati FILE]\n"
     "  dati ripristina\n";
 
+const char *const TestoVersione = "velmora-cli 5.00\n";
+
 LetturaArgomenti LeggiArgomenti(int argc, char **argv)
 {
     LetturaArgomenti lettura;
@@ -42,6 +44,10 @@ LetturaArgomenti LeggiArgomenti(int argc, char **argv)
     bool soloPosizionali = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (!soloPosizionali && arg == "-h") {
+            a.aiuto = true;
+            continue;
+        }
         if (!soloPosizionali && arg.starts_with("--")) {
             if (arg == "--") {
                 soloPosizionali = true;
@@ -53,6 +59,10 @@ LetturaArgomenti LeggiArgomenti(int argc, char **argv)
             }
             if (arg == "--help") {
                 a.aiuto = true;
+                continue;
+            }
+            if (arg == "--version") {
+                a.versione = true;
                 continue;
             }
             std::string nome(arg.substr(2));
@@ -85,7 +95,7 @@ LetturaArgomenti LeggiArgomenti(int argc, char **argv)
         } else
             a.posizionali.emplace_back(arg);
     }
-    if (a.comando.empty() && !a.aiuto)
+    if (a.comando.empty() && !a.aiuto && !a.versione)
         return sbagliata("manca il comando");
     return lettura;
 }

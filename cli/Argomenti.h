@@ -12,7 +12,8 @@ struct Argomenti
     std::optional<std::string> cartellaDati; // --data
     std::optional<std::string> fileArchivio; // --archivio
     bool json = false;                       // --json
-    bool aiuto = false;                      // --help
+    bool aiuto = false;                      // --help or -h
+    bool versione = false;                   // --version
     std::string comando;
     std::vector<std::string> posizionali;       // after the command
     std::map<std::string, std::string> opzioni; // --name value after the command
@@ -28,3 +29,5 @@ LetturaArgomenti LeggiArgomenti(int argc, char **argv);
 
 // The usage text printed by --help and after a usage error.
 extern const char *const TestoUso;
+// The line printed by --version.
+extern const char *const TestoVersione;

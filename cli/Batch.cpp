@@ -17,13 +17,14 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "Analisi.h"
@@ -41,35 +42,48 @@ constexpr std::size_t MargineRiga = 1024;
 constexpr std::size_t CapacitaUscita = std::size_t{1} << 17;
 constexpr std::size_t CopiaFissa = 32;
 
+// The answers of a block of lines, written where they stay until they are sent.
+using Risposte = ContenutoFile;
+
 // Upper case of plain ASCII letters into `verso`; the bits of all bytes or-ed together, so
-// that a byte above 0x7F shows, and whether a tab was seen. With `Fisso` the length is known
-// when compiling: the common sixteen-character line then takes a single vector step.
+// that a byte above 0x7F shows, and whether a control character (a tab among them) was seen.
+// With `Fisso` the length is known when compiling: the common sixteen-character line then
+// takes a single vector step.
 template <std::size_t Fisso>
-unsigned char Maiuscolo(const char *testo, char *verso, std::size_t n, bool &tab)
+unsigned char Maiuscolo(const char *testo, char *verso, std::size_t n, bool &controllo)
 {
     if constexpr (Fisso != 0)
         n = Fisso;
     unsigned char alto = 0;
-    unsigned char tabulazioni = 0;
+    unsigned char controlli = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(testo[i]);
         alto |= c;
-        tabulazioni |= static_cast<unsigned char>(c == '\t');
+        controlli |= static_cast<unsigned char>(c < 0x20 || c == 0x7F);
         verso[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
     }
-    tab = tabulazioni != 0;
+    controllo = controlli != 0;
     return alto;
 }
 
-// The echo of a line that holds a tab or a byte above 0x7F: a tab would split the echo into
-// columns of its own, so it becomes a blank; a byte that is no UTF-8 becomes "?", so that
-// every answer line is UTF-8.
-std::string Eco(std::string_view testo)
+// The echo of a line that holds a control character or a byte above 0x7F: a tab would split
+// the echo into columns of its own, so it becomes a blank; a byte that is no UTF-8 becomes
+// "?", so that every answer line is UTF-8. On a terminal every other control character
+// (C0, DEL and C1) shows as "?" too, so that what was read cannot drive the terminal.
+std::string Eco(std::string_view testo, bool terminale)
 {
     std::string eco = Utf8Pulito(testo);
-    for (char &c : eco) {
-        if (c == '\t')
-            c = ' ';
+    for (std::size_t i = 0; i < eco.size(); ++i) {
+        const auto c = static_cast<unsigned char>(eco[i]);
+        if (c == '\t') {
+            eco[i] = ' ';
+        } else if (terminale && (c < 0x20 || c == 0x7F)) {
+            eco[i] = '?';
+        } else if (terminale && c == 0xC2 && i + 1 < eco.size() &&
+                   static_cast<unsigned char>(eco[i + 1]) < 0xA0) {
+            // U+0080..U+009F, two bytes: a well-formed sequence, so a continuation follows.
+            eco.replace(i, 2, "?");
+        }
     }
     return eco;
 }
@@ -96,6 +110,20 @@ char *TrovaACapo(char *testo)
     }
 }
 
+// Whether the line at `testo` is sixteen characters long, as nearly every line of a batch:
+// no line feed among its first sixteen bytes, one right after them. The seventeen bytes are
+// there (the input buffer has room past its data, and a line feed is put after it).
+inline bool UnCodice(const char *testo)
+{
+    using Vettore = char __attribute__((vector_size(16)));
+    Vettore v;
+    std::memcpy(&v, testo, sizeof v);
+    const Vettore uguali = v == '\n';
+    std::uint64_t parti[2];
+    std::memcpy(parti, &uguali, sizeof parti);
+    return (parti[0] | parti[1]) == 0 && testo[16] == '\n';
+}
+
 // Room a block of lines needs past its data: the line feed put after it, and the fixed-size
 // reads of the line search and of the copy of a short line.
 constexpr std::size_t CodaBlocco = CopiaFissa + 16;
@@ -103,12 +131,15 @@ constexpr std::size_t CodaBlocco = CopiaFissa + 16;
 class Batch
 {
 public:
-    // Answers go to standard output, or appended to `destinazione` when given.
-    explicit Batch(const AnalizzatoreCF &analizzatore, std::string *destinazione = nullptr)
+    // Answers go to standard output, or into `destinazione` when given. With `terminale`
+    // the answers are read on a terminal: control characters are echoed as "?".
+    Batch(const AnalizzatoreCF &analizzatore, bool terminale, Risposte *destinazione = nullptr)
         : m_analizzatore(analizzatore), m_ingresso(new char[CapacitaIngresso + CopiaFissa]()),
           m_uscita(new char[CapacitaUscita]), m_maiuscolo(new char[CapacitaIngresso]),
-          m_destinazione(destinazione)
+          m_buffer(m_uscita.get()), m_capacita(CapacitaUscita), m_terminale(terminale),
+          m_righe(analizzatore.Tabella().Righe()), m_colonne(Colonne(m_righe))
     {
+        ImpostaDestinazione(destinazione);
     }
 
     // Reads standard input to its end and writes the answers; the exit status.
@@ -117,7 +148,24 @@ public:
     // Answers the `n` bytes at `testo`: whole lines, the last one possibly without its line
     // feed (the end of the input). The buffer has CodaBlocco writable bytes past the data.
     void Blocco(char *testo, std::size_t n);
-    void ImpostaDestinazione(std::string *destinazione) { m_destinazione = destinazione; }
+    // The answers from now on are written straight into `destinazione`, from its start and
+    // growing it as needed, until Scritti() tells how many bytes they took; null: to
+    // standard output.
+    void ImpostaDestinazione(Risposte *destinazione)
+    {
+        m_destinazione = destinazione;
+        m_pieno = 0;
+        if (destinazione) {
+            if (destinazione->size() < CapacitaUscita)
+                destinazione->resize(CapacitaUscita);
+            m_buffer = destinazione->data();
+            m_capacita = destinazione->size();
+        } else {
+            m_buffer = m_uscita.get();
+            m_capacita = CapacitaUscita;
+        }
+    }
+    std::size_t Scritti() const { return m_pieno; }
 
     // A line longer than the input buffer, streamed by: its start, the pieces as they come
     // (the last one `finale` when the line feed was seen), its end. The answer is written
@@ -146,21 +194,51 @@ private:
     std::unique_ptr<char[]> m_ingresso;
     std::unique_ptr<char[]> m_uscita;
     std::unique_ptr<char[]> m_maiuscolo; // the line as the upper-case field holds it
-    EsitoRapido m_sospesa;               // the answer of the line last echoed
+    // The answers of the line last echoed and of the line being examined, written in place
+    // by the check (copying a freshly written answer whole would wait on its stores).
+    EsitoRapido m_esiti[2];
+    int m_sospesa = 0; // which of the two is the pending answer
     bool m_haSospesa = false;
     std::size_t m_pieno = 0;
     int m_erroreScrittura = 0;
-    std::string *m_destinazione;
+    char *m_buffer;         // where the answers are written: m_uscita or the destination
+    std::size_t m_capacita; // of m_buffer
+    Risposte *m_destinazione = nullptr;
+    bool m_terminale;
+    // Room for another line: standard output takes what is held, a destination grows.
+    void FaiSpazio();
 
     // UTF-8 forms of engine texts that are not plain ASCII, by the address of the text:
-    // the answers' texts are constants or cells of the municipality table.
+    // the problems are a few constant texts, looked for one after the other.
     struct Traduzione
     {
-        std::size_t lunghezza = 0; // of the engine text
+        const char *testo;
+        std::size_t lunghezza; // of the engine text
         std::string utf8;
     };
-    std::unordered_map<const char *, Traduzione> m_tradotti;
+    std::vector<Traduzione> m_tradotti;
     const std::string &Tradotto(std::string_view win1252);
+
+    // The place columns of the answers of each municipality row, "\tNAME\tPR\t" in UTF-8,
+    // made the first time the row answers, in a slot of its own: a length byte (0 not made
+    // yet, 255 too long for the slot) and the text. The slot of an answer is fetched while
+    // the next line is examined; a slot is half a cache line and never straddles one.
+    static constexpr std::size_t Posto = 32;
+    char *ScriviColonneLuogo(char *p, const EsitoRapido &esito);
+    const char *PostoRiga(int riga) const
+    {
+        return riga >= 0 && riga < m_righe
+                   ? m_colonne.get() + static_cast<std::size_t>(riga) * Posto
+                   : nullptr;
+    }
+    struct Libera
+    {
+        std::size_t dimensione;
+        void operator()(char *p) const { ::munmap(p, dimensione); }
+    };
+    int m_righe;
+    std::unique_ptr<char, Libera> m_colonne; // pages cleared by the system when first touched
+    static std::unique_ptr<char, Libera> Colonne(int righe);
 
     // A line longer than the input buffer: echoed as it streams by; only whether it held
     // anything but blanks, and anything but control characters, decides its answer.
@@ -169,6 +247,17 @@ private:
     bool m_oltreControllo = false;
     bool m_crSospeso = false;
 };
+
+std::unique_ptr<char, Batch::Libera> Batch::Colonne(int righe)
+{
+    const std::size_t dimensione =
+        std::max<std::size_t>(static_cast<std::size_t>(righe), 1) * Posto;
+    void *p =
+        ::mmap(nullptr, dimensione, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return {static_cast<char *>(p), Libera{dimensione}};
+}
 
 // Writes all of `n` bytes to standard output; the errno of a failure, 0 if none.
 int ScriviTutto(const char *testo, std::size_t n)
@@ -188,27 +277,44 @@ int ScriviTutto(const char *testo, std::size_t n)
 
 int Batch::Svuota()
 {
+    // A destination keeps its answers where they were written.
     if (m_destinazione)
-        m_destinazione->append(m_uscita.get(), m_pieno);
-    else if (m_erroreScrittura == 0)
-        m_erroreScrittura = ScriviTutto(m_uscita.get(), m_pieno);
+        return 0;
+    if (m_erroreScrittura == 0)
+        m_erroreScrittura = ScriviTutto(m_buffer, m_pieno);
     m_pieno = 0;
     return m_erroreScrittura;
 }
 
+void Batch::FaiSpazio()
+{
+    if (!m_destinazione) {
+        Svuota();
+        return;
+    }
+    m_destinazione->resize(m_destinazione->size() * 2);
+    m_buffer = m_destinazione->data();
+    m_capacita = m_destinazione->size();
+}
+
 void Batch::Aggiungi(const char *testo, std::size_t n)
 {
-    if (m_pieno + n + MargineRiga > CapacitaUscita)
-        Svuota();
-    while (n + MargineRiga > CapacitaUscita) {
-        const std::size_t parte = CapacitaUscita - MargineRiga;
-        std::memcpy(m_uscita.get(), testo, parte);
-        m_pieno = parte;
-        Svuota();
-        testo += parte;
-        n -= parte;
+    if (m_destinazione) {
+        while (m_pieno + n + MargineRiga > m_capacita)
+            FaiSpazio();
+    } else {
+        if (m_pieno + n + MargineRiga > m_capacita)
+            Svuota();
+        while (n + MargineRiga > m_capacita) {
+            const std::size_t parte = m_capacita - MargineRiga;
+            std::memcpy(m_buffer, testo, parte);
+            m_pieno = parte;
+            Svuota();
+            testo += parte;
+            n -= parte;
+        }
     }
-    std::memcpy(m_uscita.get() + m_pieno, testo, n);
+    std::memcpy(m_buffer + m_pieno, testo, n);
     m_pieno += n;
 }
 
@@ -230,17 +336,50 @@ char *Batch::ScriviTesto(char *p, std::string_view win1252)
 // The UTF-8 form of an engine text, a line feed made a blank (one answer per line).
 const std::string &Batch::Tradotto(std::string_view win1252)
 {
-    auto [voce, nuova] = m_tradotti.try_emplace(win1252.data());
-    Traduzione &t = voce->second;
-    if (nuova || t.lunghezza != win1252.size()) {
-        t.lunghezza = win1252.size();
-        t.utf8 = Utf8(win1252);
-        for (char &c : t.utf8) {
-            if (c == '\n')
-                c = ' ';
-        }
+    for (const Traduzione &t : m_tradotti) {
+        if (t.testo == win1252.data() && t.lunghezza == win1252.size())
+            return t.utf8;
     }
-    return t.utf8;
+    std::string utf8 = Utf8(win1252);
+    for (char &c : utf8) {
+        if (c == '\n')
+            c = ' ';
+    }
+    m_tradotti.push_back({win1252.data(), win1252.size(), std::move(utf8)});
+    return m_tradotti.back().utf8;
+}
+
+char *Batch::ScriviColonneLuogo(char *p, const EsitoRapido &esito)
+{
+    auto *posto = const_cast<char *>(PostoRiga(esito.riga));
+    auto lunghezza = posto ? static_cast<unsigned char>(posto[0]) : std::uint8_t{255};
+    if (lunghezza == 0) {
+        char *fine = posto + 1;
+        char testo[MargineRiga / 2];
+        char *scritto = testo;
+        *scritto++ = '\t';
+        scritto = ScriviTesto(scritto, esito.luogo);
+        *scritto++ = '\t';
+        scritto = ScriviTesto(scritto, esito.provincia);
+        *scritto++ = '\t';
+        const auto n = static_cast<std::size_t>(scritto - testo);
+        lunghezza = n < Posto ? static_cast<std::uint8_t>(n) : std::uint8_t{255};
+        if (n < Posto)
+            std::memcpy(fine, testo, n);
+        posto[0] = static_cast<char>(lunghezza);
+    }
+    if (lunghezza == 255) {
+        *p++ = '\t';
+        p = ScriviTesto(p, esito.luogo);
+        *p++ = '\t';
+        p = ScriviTesto(p, esito.provincia);
+        *p++ = '\t';
+        return p;
+    }
+    // The whole slot's text at once, whatever its length: a fixed copy that stays inside the
+    // slot (the output has a margin past every line).
+    std::memcpy(p, posto + 1, Posto - 1);
+    return p + lunghezza;
 }
 
 char *Batch::ScriviProblema(char *p, std::string_view win1252)
@@ -252,9 +391,9 @@ char *Batch::ScriviProblema(char *p, std::string_view win1252)
 
 void Batch::Risposta(const EsitoRapido &esito)
 {
-    if (m_pieno + MargineRiga > CapacitaUscita)
-        Svuota();
-    char *p = m_uscita.get() + m_pieno;
+    if (m_pieno + MargineRiga > m_capacita)
+        FaiSpazio();
+    char *p = m_buffer + m_pieno;
     *p++ = '\t';
     *p++ = esito.valido ? '1' : '0';
     *p++ = '\t';
@@ -264,15 +403,11 @@ void Batch::Risposta(const EsitoRapido &esito)
     // All eight characters are copied whatever the length: a fixed copy is cheaper.
     std::memcpy(p, esito.data.data(), esito.data.size());
     p += esito.lunghezzaData;
-    *p++ = '\t';
-    p = ScriviTesto(p, esito.luogo);
-    *p++ = '\t';
-    p = ScriviTesto(p, esito.provincia);
-    *p++ = '\t';
+    p = ScriviColonneLuogo(p, esito);
     if (!esito.problema.empty())
         p = ScriviProblema(p, esito.problema);
     *p++ = '\n';
-    m_pieno = static_cast<std::size_t>(p - m_uscita.get());
+    m_pieno = static_cast<std::size_t>(p - m_buffer);
 }
 
 void Batch::Riga(const char *testo, std::size_t n)
@@ -282,34 +417,39 @@ void Batch::Riga(const char *testo, std::size_t n)
     // The code field forces upper case; plain ASCII is converted here, anything else goes
     // through the conversion of the other commands.
     char *const maiuscolo = m_maiuscolo.get();
-    bool tab = false;
-    const unsigned char alto =
-        n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16, tab) : Maiuscolo<0>(testo, maiuscolo, n, tab);
-    const EsitoRapido esito = alto < 0x80 ? m_analizzatore.Verifica({maiuscolo, n})
-                                          : m_analizzatore.Verifica(CampoMaiuscolo({testo, n}));
-    // The answer is written one line late, so that the place name it copies from the
-    // municipality table is on its way to the cache while the next code is examined.
-    __builtin_prefetch(esito.luogo.data());
+    bool controllo = false;
+    const unsigned char alto = n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16, controllo)
+                                       : Maiuscolo<0>(testo, maiuscolo, n, controllo);
+    const int nuova = 1 - m_sospesa;
+    EsitoRapido &esito = m_esiti[nuova];
+    if (alto < 0x80)
+        m_analizzatore.Verifica({maiuscolo, n}, esito);
+    else
+        m_analizzatore.Verifica(CampoMaiuscolo({testo, n}), esito);
+    // The answer is written one line late, so that the place columns it copies are on their
+    // way to the cache while the next code is examined.
+    if (const char *posto = PostoRiga(esito.riga))
+        __builtin_prefetch(posto);
     RispostaSospesa();
     // The code as read. A line of a code's length is copied in one fixed step: the input
     // buffer has room past its data and the output buffer a margin for every line.
-    if (alto >= 0x80 || tab) {
-        const std::string eco = Eco({testo, n});
+    if (alto >= 0x80 || controllo) {
+        const std::string eco = Eco({testo, n}, m_terminale);
         Aggiungi(eco.data(), eco.size());
-    } else if (n <= CopiaFissa && m_pieno + MargineRiga <= CapacitaUscita) {
-        std::memcpy(m_uscita.get() + m_pieno, testo, CopiaFissa);
+    } else if (n <= CopiaFissa && m_pieno + MargineRiga <= m_capacita) {
+        std::memcpy(m_buffer + m_pieno, testo, CopiaFissa);
         m_pieno += n;
     } else {
         Aggiungi(testo, n);
     }
-    m_sospesa = esito;
+    m_sospesa = nuova;
     m_haSospesa = true;
 }
 
 void Batch::RispostaSospesa()
 {
     if (m_haSospesa) {
-        Risposta(m_sospesa);
+        Risposta(m_esiti[m_sospesa]);
         m_haSospesa = false;
     }
 }
@@ -337,7 +477,7 @@ char *Batch::RigheIntere(char *testo, char *fineDati)
     *fineDati = '\n';
     char *riga = testo;
     for (;;) {
-        char *a_capo = TrovaACapo(riga);
+        char *a_capo = UnCodice(riga) ? riga + 16 : TrovaACapo(riga);
         if (a_capo == fineDati)
             return riga;
         RigaQualsiasi(riga, static_cast<std::size_t>(a_capo - riga));
@@ -377,7 +517,7 @@ void Batch::ContinuaLunga(const char *testo, std::size_t n, bool finale)
     } else if (finale) {
         m_crSospeso = false;
     }
-    const std::string eco = Eco({testo, n});
+    const std::string eco = Eco({testo, n}, m_terminale);
     Aggiungi(eco.data(), eco.size());
     Classifica(testo, n);
 }
@@ -468,21 +608,23 @@ int Batch::Esegui(const Argomenti &argomenti)
 }
 
 // The parallel reader: blocks of whole lines go to the workers, whose answers are written
-// in input order as soon as the oldest block is done.
-constexpr std::size_t CapacitaBlocco = CapacitaIngresso * 4; // whole pieces of a long line
+// in input order as soon as the oldest block is done. A block is as large as the streaming
+// reader's buffer (a long line goes in whole pieces of it): its lines and their answers
+// stay in the worker's cache.
+constexpr std::size_t CapacitaBlocco = CapacitaIngresso;
 
 class BatchParallelo
 {
 public:
     // The workers start with the second block: a small input is answered without them.
-    BatchParallelo(const AnalizzatoreCF &analizzatore, unsigned lavoratori)
-        : m_analizzatore(analizzatore), m_lavoratori(lavoratori), m_lotti(lavoratori + 2),
-          m_riporto(new char[CapacitaBlocco])
+    BatchParallelo(const AnalizzatoreCF &analizzatore, unsigned lavoratori, bool terminale)
+        : m_analizzatore(analizzatore), m_lavoratori(lavoratori), m_terminale(terminale),
+          m_lotti(lavoratori + 2), m_riporto(new char[CapacitaBlocco])
     {
         // Room for the answers of a block of codes from the start: growing it would copy them.
         for (Lotto &l : m_lotti) {
             l.testo.reset(new char[CapacitaBlocco + CodaBlocco]);
-            l.risposte.reserve(4 * CapacitaBlocco);
+            l.risposte.resize(4 * CapacitaBlocco);
         }
     }
 
@@ -504,7 +646,8 @@ private:
     {
         std::unique_ptr<char[]> testo;
         std::size_t lunghezza = 0;
-        std::string risposte;
+        Risposte risposte; // the answers are its first `scritte` bytes
+        std::size_t scritte = 0;
         bool pronto = false;
     };
 
@@ -521,6 +664,7 @@ private:
 
     const AnalizzatoreCF &m_analizzatore;
     unsigned m_lavoratori;
+    bool m_terminale;
     std::vector<Lotto> m_lotti; // a ring of the blocks in flight
     std::size_t m_primo = 0;    // the oldest of them
     std::size_t m_inVolo = 0;
@@ -540,7 +684,7 @@ private:
 
 void BatchParallelo::Lavora()
 {
-    Batch batch(m_analizzatore);
+    Batch batch(m_analizzatore, m_terminale);
     for (;;) {
         std::size_t indice;
         {
@@ -552,9 +696,9 @@ void BatchParallelo::Lavora()
             m_coda.pop_front();
         }
         Lotto &lotto = m_lotti[indice];
-        lotto.risposte.clear();
         batch.ImpostaDestinazione(&lotto.risposte);
         batch.Blocco(lotto.testo.get(), lotto.lunghezza);
+        lotto.scritte = batch.Scritti();
         {
             std::lock_guard<std::mutex> blocco(m_mutex);
             lotto.pronto = true;
@@ -592,7 +736,7 @@ bool BatchParallelo::ScriviPrimo(bool attendi)
         lotto.pronto = false;
     }
     if (m_erroreScrittura == 0)
-        m_erroreScrittura = ScriviTutto(lotto.risposte.data(), lotto.risposte.size());
+        m_erroreScrittura = ScriviTutto(lotto.risposte.data(), lotto.scritte);
     m_primo = (m_primo + 1) % m_lotti.size();
     --m_inVolo;
     return true;
@@ -609,7 +753,7 @@ void BatchParallelo::LineaLunga(char *testo, std::size_t pieno)
     // Everything before it is written first: the line's echo goes straight out.
     ScriviTutti();
     if (!m_lunghe)
-        m_lunghe.emplace(m_analizzatore);
+        m_lunghe.emplace(m_analizzatore, m_terminale);
     m_lunghe->IniziaLunga();
     for (;;) {
         const auto *a_capo = static_cast<const char *>(std::memchr(testo, '\n', pieno));
@@ -652,7 +796,7 @@ int BatchParallelo::Esegui(const Argomenti &argomenti)
             break;
         if (primo && m_finito) {
             // The whole input in one block: answered here, with no worker to wait for.
-            Batch batch(m_analizzatore);
+            Batch batch(m_analizzatore, m_terminale);
             batch.Blocco(testo, pieno);
             m_erroreScrittura = batch.Svuota();
             break;
@@ -714,11 +858,12 @@ unsigned Lavoratori()
 
 int EseguiBatch(const AnalizzatoreCF &analizzatore, const Argomenti &argomenti, unsigned lavoratori)
 {
+    const bool terminale = ::isatty(STDOUT_FILENO) == 1;
     if (lavoratori > 1) {
-        BatchParallelo batch(analizzatore, lavoratori);
+        BatchParallelo batch(analizzatore, lavoratori, terminale);
         return batch.Esegui(argomenti);
     }
-    Batch batch(analizzatore);
+    Batch batch(analizzatore, terminale);
     return batch.Esegui(argomenti);
 }
 
@@ -729,10 +874,10 @@ int ComandoBatch(const Argomenti &a)
     if (!a.posizionali.empty() || !a.opzioni.empty())
         return ErroreUso(a, "batch non prende argomenti: i codici si leggono da stdin");
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Comuni())
         return ErroreDati(a, *errore);
 
-    const AnalizzatoreCF analizzatore(tabelle.comuni);
+    const AnalizzatoreCF analizzatore(localita.Caricate().comuni);
     return EseguiBatch(analizzatore, a, Lavoratori());
 }

@@ -103,16 +103,17 @@ std::vector<OggettoJson> EpocheJson(const LuogoAllaNascita &nascita)
 } // namespace
 
 std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito,
-                                    TabelleLocalita *caricate)
+                                    DatiLocalita *caricate)
 {
     if (auto errore =
             ControllaArgomenti(a, 0, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
         return ErroreUso(a, *errore);
 
-    TabelleLocalita proprie;
-    TabelleLocalita &tabelle = caricate ? *caricate : proprie;
-    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+    DatiLocalita proprie(a);
+    DatiLocalita &localita = caricate ? *caricate : proprie;
+    if (auto errore = localita.Comuni())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
 
     dati = {};
     dati.cognome = CampoMaiuscolo(Opzione(a, "cognome"));
@@ -158,16 +159,17 @@ int ComandoCalcola(const Argomenti &a)
 {
     DatiCalcolo dati;
     EsitoCalcolo esito;
-    TabelleLocalita tabelle;
-    if (const auto uscita = CalcolaDaOpzioni(a, dati, esito, &tabelle))
+    DatiLocalita localita(a);
+    if (const auto uscita = CalcolaDaOpzioni(a, dati, esito, &localita))
         return *uscita;
     if (!a.json) {
         StampaCalcolo(a, esito);
         return UscitaRiuscita;
     }
     // The place at the date of birth, and the warning when it did not exist then.
-    if (auto errore = tabelle.CaricaPeriodi())
+    if (auto errore = localita.Periodi())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
     const Data data = LeggiData(esito.data, AnnoCorrente()).value_or(Data{});
     const LuogoAllaNascita nascita =
         LuogoAllaData(tabelle.periodi, dati.sigla, data.anno, data.mese, data.giorno);
@@ -189,9 +191,10 @@ int ComandoControlla(const Argomenti &a)
     if (auto errore = ControllaArgomenti(a, 1))
         return ErroreUso(a, *errore);
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Comuni())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
 
     const std::string codice = CampoMaiuscolo(a.posizionali[0]);
     if (auto rifiuto = RifiutoForma(codice))
@@ -201,7 +204,7 @@ int ComandoControlla(const Argomenti &a)
     const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabelle.comuni, anno);
     if (a.json) {
         // The place at the date of birth; the report and the verdict stay as they are.
-        if (auto errore = tabelle.CaricaPeriodi())
+        if (auto errore = localita.Periodi())
             return ErroreDati(a, *errore);
         const LuogoAllaNascita nascita = LuogoAllaNascitaAnalisi(tabelle, r, anno);
         Stampa(OggettoJson()
@@ -284,9 +287,10 @@ int ComandoLuogo(const Argomenti &a)
     if (sigla.size() != 4)
         return ErroreUso(a, "la sigla del luogo deve essere di 4 caratteri");
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaTabelle(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Tabelle())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
 
     const LocalitaScelta scelta = CercaSiglaLocalita(tabelle.comuni, sigla);
     std::vector<std::string> informazioni;
@@ -321,9 +325,10 @@ int ComandoCerca(const Argomenti &a)
     if (auto errore = ControllaArgomenti(a, 1))
         return ErroreUso(a, *errore);
 
-    TabelleLocalita tabelle;
-    if (auto errore = CaricaComuni(CartellaDati(a), tabelle))
+    DatiLocalita localita(a);
+    if (auto errore = localita.Comuni())
         return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
 
     const StatoLuogo stato = DigitaLuogo(tabelle.comuni, CampoMaiuscolo(a.posizionali[0]));
     if (a.json) {

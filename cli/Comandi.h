@@ -4,6 +4,8 @@
 #include "Calcolo.h"
 #include "TabellaLocalita.h"
 
+class DatiLocalita;
+
 #include <optional>
 
 // One function per command; each returns the exit status.
@@ -21,8 +23,8 @@ int ComandoDati(const Argomenti &argomenti);
 // The computation of `calcola` from its options, shared with `archivio salva`: the fields as
 // the window would hold them and the outcome; on a usage error, an unreadable data file or a
 // refusal, the message is out and the exit status comes back. `tabelle`, when given, keeps
-// the tables loaded for it.
+// the data loaded for it.
 std::optional<int> CalcolaDaOpzioni(const Argomenti &argomenti, DatiCalcolo &dati,
-                                    EsitoCalcolo &esito, TabelleLocalita *tabelle = nullptr);
+                                    EsitoCalcolo &esito, DatiLocalita *localita = nullptr);
 // Prints a computed code as `calcola` does.
 void StampaCalcolo(const Argomenti &argomenti, const EsitoCalcolo &esito);

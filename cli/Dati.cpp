@@ -25,12 +25,42 @@ std::string CartellaDati(const Argomenti &argomenti)
     return SceltaDatiCli(argomenti).cartella;
 }
 
-EsitoFile CaricaComuni(const std::string &cartella, TabelleLocalita &tabelle)
+const std::string &DatiLocalita::Cartella()
 {
-    return tabelle.CaricaComuni(cartella);
+    if (!m_cartella)
+        m_cartella = CartellaDati(m_argomenti);
+    return *m_cartella;
 }
 
-EsitoFile CaricaTabelle(const std::string &cartella, TabelleLocalita &tabelle)
+EsitoFile DatiLocalita::Comuni()
 {
-    return tabelle.Carica(cartella);
+    if (m_entrambe)
+        return *m_entrambe;
+    if (!m_comuni)
+        m_comuni = m_tabelle.CaricaComuni(Cartella());
+    return *m_comuni;
+}
+
+EsitoFile DatiLocalita::Tabelle()
+{
+    if (!m_entrambe) {
+        // Both at once, in the order and with the checks the program loads them; after the
+        // municipalities alone, the aggregations follow.
+        if (m_comuni)
+            m_entrambe = *m_comuni ? *m_comuni : m_tabelle.CaricaAggregazioni(Cartella());
+        else
+            m_entrambe = m_tabelle.Carica(Cartella());
+    }
+    return *m_entrambe;
+}
+
+EsitoFile DatiLocalita::Periodi()
+{
+    if (!m_periodi) {
+        if (auto errore = Comuni())
+            m_periodi = errore;
+        else
+            m_periodi = m_tabelle.CaricaPeriodi();
+    }
+    return *m_periodi;
 }

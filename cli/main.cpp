@@ -19,6 +19,10 @@ int main(int argc, char **argv)
         Stampa(TestoUso);
         return UscitaRiuscita;
     }
+    if (argomenti.versione) {
+        Stampa(TestoVersione);
+        return UscitaRiuscita;
+    }
 
     static const std::map<std::string_view, int (*)(const Argomenti &)> comandi = {
         {"calcola", ComandoCalcola},   {"controlla", ComandoControlla},

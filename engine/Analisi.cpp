@@ -387,9 +387,45 @@ std::string Segnaposto(const char *lettere)
     return testo;
 }
 
+// The choice among the rows of one place code, offered one by one in code-index order: the
+// first whose change flag is blank, else the first "O", then "P", then "A", then "V".
+class SceltaRiga
+{
+public:
+    // False once nothing later can be chosen instead.
+    bool Considera(char variazione, int riga)
+    {
+        const int p = Priorita(variazione);
+        if (p >= 0 && p < m_migliore) {
+            m_migliore = p;
+            m_riga = riga;
+        }
+        return m_migliore != 0;
+    }
+    int Riga() const { return m_riga; }
+
+private:
+    int m_riga = -1;
+    int m_migliore = 5;
+};
+
 int CercaRigaTabella(const TabellaComuni &tabella, std::string_view sigla)
 {
-    return ScegliRigaSigla(tabella, tabella.CercaPerSigla(sigla));
+    SceltaRiga scelta;
+    tabella.PerSigla(
+        sigla, [&](int riga) { return scelta.Considera(tabella.Riga(riga).Variazione(), riga); });
+    return scelta.Riga();
+}
+
+// A place code with its letters as capitals.
+std::string Maiuscole(const std::array<char, 4> &sigla)
+{
+    std::string testo(sigla.data(), sigla.size());
+    for (char &c : testo) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    }
+    return testo;
 }
 
 } // namespace
@@ -440,18 +476,12 @@ EsitoForma ControllaFormaCF(std::string_view testo)
 
 int ScegliRigaSigla(const TabellaComuni &tabella, std::span<const VoceIndiceSigla> candidati)
 {
-    int scelta = -1;
-    int migliore = 5;
+    SceltaRiga scelta;
     for (const auto &voce : candidati) {
-        const int p = Priorita(tabella.Riga(voce.riga).Variazione());
-        if (p >= 0 && p < migliore) {
-            migliore = p;
-            scelta = voce.riga;
-            if (p == 0)
-                break;
-        }
+        if (!scelta.Considera(tabella.Riga(voce.riga).Variazione(), voce.riga))
+            break;
     }
-    return scelta;
+    return scelta.Riga();
 }
 
 namespace {
@@ -595,19 +625,44 @@ AnalizzatoreCF::Voce AnalizzatoreCF::VoceRiga(int riga) const
 AnalizzatoreCF::AnalizzatoreCF(const TabellaComuni &tabella, int annoCorrente)
     : m_tabella(tabella), m_anno(annoCorrente)
 {
+    for (int aa = 0; aa < 100; ++aa) {
+        const int anno = annoCorrente / 100 * 100 + aa;
+        for (int mese = 1; mese <= 12; ++mese) {
+            m_giorni[static_cast<std::size_t>(aa)][static_cast<std::size_t>(mese)] =
+                static_cast<std::uint8_t>(anno >= 1 && anno <= 9999 ? GiorniDelMese(mese, anno)
+                                                                    : 0);
+        }
+    }
+    // The code index is built here, before any thread of a batch looks a code up in it.
+    const auto &indice = tabella.IndiceSigle();
     // A row number must fit the packed entry; a larger table goes through the code index.
     if (tabella.Righe() >= 0xFFFF)
         return;
     m_voci.assign(26 * 1000, 0);
-    // Every code the index holds is resolved once, exactly as a single lookup would.
-    const auto &indice = tabella.IndiceSigle();
-    for (std::size_t i = 0; i < indice.size(); ++i) {
+    // Every code the index holds is resolved once, exactly as a single lookup would: the
+    // lookup yields the first run of index entries that hold the code, and chooses among
+    // them.
+    std::vector<bool> risolta(m_voci.size());
+    for (std::size_t i = 0; i < indice.size();) {
         const std::string_view sigla(indice[i].sigla.data(), 4);
-        if (i > 0 && std::string_view(indice[i - 1].sigla.data(), 4) == sigla)
-            continue;
+        std::size_t fine = i + 1;
+        while (fine < indice.size() && std::string_view(indice[fine].sigla.data(), 4) == sigla)
+            ++fine;
         const std::size_t posizione = Posizione(sigla);
-        if (posizione != std::string_view::npos)
-            m_voci[posizione] = VoceRiga(CercaRigaTabella(tabella, sigla));
+        if (posizione != std::string_view::npos && !risolta[posizione]) {
+            risolta[posizione] = true;
+            // The same code in small letters beside it (a damaged file) mixes the runs: the
+            // lookup itself settles which rows it yields.
+            auto simile = [&](std::size_t j) {
+                return j < indice.size() && Posizione(Maiuscole(indice[j].sigla)) == posizione;
+            };
+            const int riga = simile(i - 1) || simile(fine)
+                                 ? CercaRigaTabella(tabella, sigla)
+                                 : ScegliRigaSigla(tabella, std::span<const VoceIndiceSigla>(
+                                                                indice.data() + i, fine - i));
+            m_voci[posizione] = VoceRiga(riga);
+        }
+        i = fine;
     }
 }
 
@@ -638,21 +693,124 @@ RisultatoAnalisi AnalizzatoreCF::Analizza(std::string_view codice, std::string_v
     return CompilaRisultato(Esamina(codice), testoCampo, richiamato, m_tabella);
 }
 
+namespace {
+
+// The digit a character of a digit position stands for: a digit for itself, a substitution
+// letter for its digit; 10 and above for anything else, 16 added for a substitution letter.
+constexpr std::array<std::uint8_t, 256> CreaCifreDirette()
+{
+    std::array<std::uint8_t, 256> t{};
+    for (auto &v : t)
+        v = 0xFF;
+    for (int d = 0; d < 10; ++d) {
+        t['0' + d] = static_cast<std::uint8_t>(d);
+        t[static_cast<unsigned char>(TabellaOmocodia[d])] = static_cast<std::uint8_t>(16 + d);
+    }
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> CifreDirette = CreaCifreDirette();
+
+// Day and sex of the two-digit day field 0..99: the day (0 when the value is none) and the
+// sex character ('M', 'F', or 0 for a value that leaves the field as it was).
+struct GiornoSesso
+{
+    std::uint8_t giorno;
+    char sesso;
+};
+constexpr std::array<GiornoSesso, 100> CreaGiorni()
+{
+    std::array<GiornoSesso, 100> t{};
+    for (int d = 0; d < 100; ++d) {
+        if (d >= 1 && d <= 31)
+            t[static_cast<std::size_t>(d)] = {static_cast<std::uint8_t>(d), 'M'};
+        else if (d >= 41 && d <= 71)
+            t[static_cast<std::size_t>(d)] = {static_cast<std::uint8_t>(d - 40), 'F'};
+    }
+    return t;
+}
+constexpr std::array<GiornoSesso, 100> Giorni = CreaGiorni();
+
+} // namespace
+
+bool AnalizzatoreCF::VerificaDiretta(const char *c, EsitoRapido &esito) const
+{
+    const auto b = [c](int i) { return static_cast<unsigned char>(c[i]); };
+    // Year and place number: digits or substitution letters, else the examination.
+    const std::uint8_t a1 = CifreDirette[b(6)], a2 = CifreDirette[b(7)];
+    const std::uint8_t g1 = CifreDirette[b(9)], g2 = CifreDirette[b(10)];
+    const std::uint8_t n1 = CifreDirette[b(12)], n2 = CifreDirette[b(13)], n3 = CifreDirette[b(14)];
+    if (((a1 | a2 | n1 | n2 | n3) & 0xE0) != 0 || !Classe.lettera[b(11)] || m_voci.empty())
+        return false;
+    std::uint16_t errori = 0;
+    const bool lettere = (Classe.lettera[b(0)] + Classe.lettera[b(1)] + Classe.lettera[b(2)] +
+                          Classe.lettera[b(3)] + Classe.lettera[b(4)] + Classe.lettera[b(5)]) == 6;
+    errori |= lettere ? 0 : ErroreLettere;
+    const int mese = Classe.mese[b(8)];
+    errori |= mese == 0 ? ErroreMese : 0;
+    GiornoSesso gs{0, ' '};
+    if (((g1 | g2) & 0xE0) == 0)
+        gs = Giorni[(g1 & 0xF) * 10u + (g2 & 0xF)];
+    errori |= gs.giorno == 0 ? ErroreGiorno : 0;
+    const unsigned aa = (a1 & 0xFu) * 10 + (a2 & 0xFu);
+    const bool dataValida =
+        gs.giorno != 0 && gs.giorno <= m_giorni[aa][static_cast<std::size_t>(mese)];
+    errori |= dataValida ? 0 : ErroreData;
+    // The place: its letter (never substituted) and the number the three positions stand for.
+    const Voce voce = m_voci[static_cast<std::size_t>(b(11) - 'A') * 1000 + (n1 & 0xFu) * 100 +
+                             (n2 & 0xFu) * 10 + (n3 & 0xFu)];
+    errori |= voce == 0 ? ErroreLuogo : 0;
+    errori |= CarattereDiControllo15(c) != c[15] ? ErroreControllo : 0;
+
+    esito.valido = errori == 0;
+    esito.sesso = gs.sesso == ' ' ? 0 : gs.sesso;
+    if (dataValida) {
+        esito.data = {
+            static_cast<char>('0' + gs.giorno / 10), static_cast<char>('0' + gs.giorno % 10), '/',
+            static_cast<char>('0' + mese / 10),      static_cast<char>('0' + mese % 10),      '/',
+            static_cast<char>('0' + (a1 & 0xF)),     static_cast<char>('0' + (a2 & 0xF))};
+        esito.lunghezzaData = 8;
+    }
+    if (voce != 0) {
+        esito.riga = static_cast<int>(voce & 0xFFFF) - 1;
+        const char *dati = m_tabella.Riga(esito.riga).dati.data();
+        esito.luogo = {dati + (voce >> 16 & 0x3F), voce >> 22 & 0x3F};
+        esito.provincia = {dati + 34 + (voce >> 28 & 1), voce >> 29 & 3};
+    }
+    if (errori != 0)
+        esito.problema = PrimiProblemi[std::countr_zero(static_cast<unsigned>(errori))];
+    return true;
+}
+
 EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
 {
     EsitoRapido esito;
+    Verifica(testo, esito);
+    return esito;
+}
+
+void AnalizzatoreCF::Verifica(std::string_view testo, EsitoRapido &esito) const
+{
+    esito = EsitoRapido{};
     // Sixteen letters and digits pass every form check; anything else is sorted out by them.
+    // (Written as ranges, the sixteen characters are looked at together.)
     bool ammesso = testo.size() == 16;
     if (ammesso) {
-        for (std::size_t i = 0; i < 16; ++i)
-            ammesso &= Classe.ammesso[static_cast<unsigned char>(testo[i])];
+        unsigned char fuori = 0;
+        for (std::size_t i = 0; i < 16; ++i) {
+            const auto c = static_cast<unsigned char>(testo[i]);
+            fuori |= static_cast<unsigned char>(static_cast<unsigned char>(c - 'A') >= 26 &&
+                                                static_cast<unsigned char>(c - '0') >= 10);
+        }
+        ammesso = fuori == 0;
     }
     if (!ammesso) {
         const EsitoForma forma = ControllaFormaCF(testo);
         if (!forma.Corretto()) {
             esito.problema = forma.Messaggio();
-            return esito;
+            return;
         }
+    } else if (VerificaDiretta(testo.data(), esito)) {
+        return;
     }
 
     Voce voce = 0; // stays 0 for a code outside the packed index
@@ -677,6 +835,7 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
                       v.lavoro[7]};
         esito.lunghezzaData = 8;
     }
+    esito.riga = v.riga;
     if (voce != 0) {
         const char *dati = m_tabella.Riga(v.riga).dati.data();
         esito.luogo = {dati + (voce >> 16 & 0x3F), voce >> 22 & 0x3F};
@@ -687,5 +846,4 @@ EsitoRapido AnalizzatoreCF::Verifica(std::string_view testo) const
         esito.provincia = Rifila(r.Provincia());
     }
     esito.problema = PrimoProblema(v);
-    return esito;
 }

@@ -162,6 +162,7 @@ struct EsitoRapido
     char sesso = 0;             // 'M', 'F', or 0 for an empty field
     std::array<char, 8> data{}; // "DD/MM/YY" when lunghezzaData is 8
     std::uint8_t lunghezzaData = 0;
+    int riga = -1;              // the chosen municipality row, -1 when none
     std::string_view luogo;     // trimmed name of the chosen row, or empty
     std::string_view provincia; // trimmed province, or empty
     std::string_view problema;  // form message, or first line of the first error block
@@ -170,7 +171,8 @@ struct EsitoRapido
 };
 
 // Prepared once for many codes: an index from every place code of the form letter + three
-// digits straight to its chosen row, and the current year.
+// digits straight to its chosen row, and the current year. Once made, it and its table are
+// only read, so many threads may check codes with it at once.
 class AnalizzatoreCF
 {
 public:
@@ -187,6 +189,8 @@ public:
     // Form checks then examination of the code field's text `testo` (Windows-1252, upper
     // case already forced as the field forces it), as a fresh Controlla on empty fields.
     EsitoRapido Verifica(std::string_view testo) const;
+    // The same into `esito`, which is overwritten whole.
+    void Verifica(std::string_view testo, EsitoRapido &esito) const;
 
     const TabellaComuni &Tabella() const { return m_tabella; }
     int Anno() const { return m_anno; }
@@ -201,7 +205,15 @@ private:
     // The packed entry of a place code; none for a code outside it or a huge table.
     const Voce *VoceSigla(std::string_view sigla) const;
 
+    // The answer for a code of sixteen capitals and digits whose year and place number are
+    // digits or substitution letters (nearly every code of a batch), worked out from tables
+    // without the verdict; false for any other code, which takes the examination.
+    bool VerificaDiretta(const char *codice, EsitoRapido &esito) const;
+
     const TabellaComuni &m_tabella;
     int m_anno;
     std::vector<Voce> m_voci; // 26 * 1000 entries, letter then number; empty for a huge table
+    // Days of each month (1..12) in each year of the current century by its last two digits;
+    // 0 where the year itself is not valid.
+    std::array<std::array<std::uint8_t, 13>, 100> m_giorni{};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -43,15 +44,81 @@ void CriptaInPosto(char *dati, std::size_t n)
 
 void DecriptaInPosto(char *dati, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(dati[i]);
-        if (b == StoredCR)
-            dati[i] = '\r';
-        else if (b == StoredLF)
-            dati[i] = '\n';
-        else
-            dati[i] = static_cast<char>(static_cast<unsigned char>(b - ChiaveCifrario(i)));
+    DecriptaVerso(dati, dati, n);
+}
+
+namespace {
+
+// One stored byte back: a stored line end as it was, any other byte shifted back by its key.
+inline unsigned char DecriptaByte(unsigned char b, signed char chiave)
+{
+    if (b == StoredCR)
+        return '\r';
+    if (b == StoredLF)
+        return '\n';
+    return static_cast<unsigned char>(b - chiave);
+}
+
+// Sixteen bytes at once: shifted back by their key bytes, the stored line ends put back.
+using Vettore = unsigned char __attribute__((vector_size(16)));
+
+inline void Decripta16(const unsigned char *in, unsigned char *out, const signed char *chiave)
+{
+    Vettore b, k;
+    std::memcpy(&b, in, sizeof b);
+    std::memcpy(&k, chiave, sizeof k);
+    const Vettore spostato = b - k;
+    const Vettore cr = b == StoredCR;
+    const Vettore lf = b == StoredLF;
+    const Vettore r = (spostato & ~(cr | lf)) | (cr & '\r') | (lf & '\n');
+    std::memcpy(out, &r, sizeof r);
+}
+
+} // namespace
+
+void DecriptaVerso(const char *da, char *verso, std::size_t n)
+{
+    for (std::size_t inizio = 0; inizio < n; inizio += TabellaChiave.size()) {
+        const std::size_t quanti = std::min(TabellaChiave.size(), n - inizio);
+        const auto *in = reinterpret_cast<const unsigned char *>(da + inizio);
+        auto *out = reinterpret_cast<unsigned char *>(verso + inizio);
+        std::size_t i = 0;
+        for (; i + 16 <= quanti; i += 16)
+            Decripta16(in + i, out + i, TabellaChiave.data() + i);
+        if (i < quanti && quanti >= 16 && da != verso) {
+            // The last sixteen bytes of the run once more, overlapping: each byte of the
+            // source decrypts to the same value whichever step writes it.
+            Decripta16(in + quanti - 16, out + quanti - 16, TabellaChiave.data() + quanti - 16);
+            continue;
+        }
+        for (; i < quanti; ++i)
+            out[i] = DecriptaByte(in[i], TabellaChiave[i]);
     }
+}
+
+void DecriptaRecordInPosto(char *dati, std::size_t n, std::size_t record)
+{
+    if (record == 0 || record > TabellaChiave.size()) {
+        for (std::size_t inizio = 0; inizio < n; inizio += record == 0 ? n : record)
+            DecriptaInPosto(dati + inizio, std::min(record == 0 ? n : record, n - inizio));
+        return;
+    }
+    // The keys of sixteen records one after the other: every run of sixteen bytes of the
+    // file then finds its keys together, sixteen bytes into this stream.
+    signed char flusso[16 * 128];
+    const std::size_t periodo = 16 * record;
+    for (std::size_t j = 0; j < periodo; ++j)
+        flusso[j] = TabellaChiave[j % record];
+    auto *byte = reinterpret_cast<unsigned char *>(dati);
+    std::size_t i = 0;
+    for (std::size_t fase = 0; i + 16 <= n; i += 16) {
+        Decripta16(byte + i, byte + i, flusso + fase);
+        fase += 16;
+        if (fase == periodo)
+            fase = 0;
+    }
+    for (; i < n; ++i)
+        byte[i] = DecriptaByte(byte[i], TabellaChiave[i % record]);
 }
 
 std::string CriptaRecord(std::string_view chiaro)

@@ -21,6 +21,12 @@ std::string DecriptaRecord(std::string_view cifrato);
 // The same two directions in place over `n` bytes, for the loaders' hot path.
 void CriptaInPosto(char *dati, std::size_t n);
 void DecriptaInPosto(char *dati, std::size_t n);
+// Decryption of the `n` stored bytes at `da` straight into `verso` (the two may be the same
+// place, not otherwise overlap), for a loader that decodes a file into its table.
+void DecriptaVerso(const char *da, char *verso, std::size_t n);
+// Decryption in place of a whole file of `record`-byte records (1 to 128 bytes), the key
+// position restarting at each record: each record's stored line end comes back as CR LF.
+void DecriptaRecordInPosto(char *dati, std::size_t n, std::size_t record);
 
 // The shift alone, without the line-end mapping, over `n` bytes: the archive's records
 // hold no line end of their own, and every stored byte must come back as it was written.

@@ -59,6 +59,16 @@ std::string Utf8DaWin1252(std::string_view testo)
     return out;
 }
 
+std::u16string Utf16DaWin1252(std::string_view testo)
+{
+    std::u16string out(testo.size(), u'\0');
+    for (std::size_t i = 0; i < testo.size(); ++i) {
+        const auto b = static_cast<unsigned char>(testo[i]);
+        out[i] = static_cast<char16_t>(b >= 0x80 && b < 0xA0 ? Zona80[b - 0x80] : b);
+    }
+    return out;
+}
+
 namespace {
 
 // The character whose well-formed UTF-8 sequence starts at `testo[i]`, and the length of

@@ -10,6 +10,10 @@
 // control characters of the same value.
 std::string Utf8DaWin1252(std::string_view testo);
 
+// Windows-1252 -> UTF-16, one unit per byte (every character of the code page lies in the
+// basic plane), for the collator of the archive list.
+std::u16string Utf16DaWin1252(std::string_view testo);
+
 // UTF-8 -> Windows-1252. A character that Windows-1252 lacks, or a malformed sequence,
 // becomes "?" and sets `perso` when it is given.
 std::string Win1252DaUtf8(std::string_view testo, bool *perso = nullptr);

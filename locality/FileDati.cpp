@@ -351,7 +351,10 @@ EsitoFile LeggiRecordStorico(const std::string &percorso, int riga, std::string 
     return std::nullopt;
 }
 
-EsitoFile LeggiFileIntero(const std::string &percorso, std::string &contenuto)
+namespace {
+
+template <typename Contenuto>
+EsitoFile LeggiIntero(const std::string &percorso, Contenuto &contenuto)
 {
     contenuto.clear();
     Rifiuto rifiuto;
@@ -378,6 +381,18 @@ EsitoFile LeggiFileIntero(const std::string &percorso, std::string &contenuto)
     }
     contenuto.resize(pieno);
     return std::nullopt;
+}
+
+} // namespace
+
+EsitoFile LeggiFileIntero(const std::string &percorso, std::string &contenuto)
+{
+    return LeggiIntero(percorso, contenuto);
+}
+
+EsitoFile LeggiFileIntero(const std::string &percorso, ContenutoFile &contenuto)
+{
+    return LeggiIntero(percorso, contenuto);
 }
 
 EsitoFile LeggiFileABlocchi(const std::string &percorso,

@@ -3,9 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The scrambled data files of fixed-length records and their maintenance conversion.
 
@@ -60,8 +64,29 @@ EsitoFile LeggiFileTabella(const std::string &percorso, std::size_t lunghezzaDat
 // file gives an empty text.
 EsitoFile LeggiRecordStorico(const std::string &percorso, int riga, std::string &dati);
 
+// Storage whose elements made without a value are left as they are: a loader writes every
+// byte of a row at once, so clearing them first would only cost time.
+template <typename T> struct SenzaAzzerare : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = SenzaAzzerare<U>;
+    };
+    SenzaAzzerare() = default;
+    template <typename U> SenzaAzzerare(const SenzaAzzerare<U> &) noexcept {}
+    template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... A> void construct(U *p, A &&...valori)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(valori)...);
+    }
+};
+
+// The bytes of a file as a loader keeps them.
+using ContenutoFile = std::vector<char, SenzaAzzerare<char>>;
+
 // The whole content of a data-sized file (regular files only, at most MassimoFileDati).
 EsitoFile LeggiFileIntero(const std::string &percorso, std::string &contenuto);
+EsitoFile LeggiFileIntero(const std::string &percorso, ContenutoFile &contenuto);
 // Reads the same kind of file in blocks of at most 64 KiB, handing each on in order, so that
 // no more memory is touched than one block.
 EsitoFile LeggiFileABlocchi(const std::string &percorso,

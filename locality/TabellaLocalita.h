@@ -25,6 +25,9 @@ struct RigaComune
     std::string_view Record() const { return {dati.data(), dati.size()}; }
 };
 
+static_assert(sizeof(RigaComune) == DatiComune && alignof(RigaComune) == 1,
+              "a row is its record's data characters, wherever they lie");
+
 // One entry of the code index: the place code and the row that holds it.
 struct VoceIndiceSigla
 {
@@ -35,18 +38,27 @@ struct VoceIndiceSigla
 class TabellaComuni
 {
 public:
-    // Loads the municipality file; rows read before a failure stay in the table.
+    // Loads the municipality file; a file that cannot be read whole leaves the table empty.
     EsitoFile Carica(const std::string &percorso);
+    // Takes the stored bytes of a municipality file as the table, decrypted where they lie:
+    // every record whose data characters are all there is a row (the last may lack its line
+    // end; a shorter trailing fragment is no row).
+    void Decodifica(ContenutoFile contenuto);
 
     // Adds one record of 41 data characters (short records are padded with blanks).
     void Aggiungi(std::string_view dati);
-    // Sorts the code index; call once after the last Aggiungi.
+    // Builds the code index now. Otherwise the lookups build it when they need it: a table
+    // that several threads will read gets it built before they start.
     void Completa();
     void Svuota();
 
-    int Righe() const { return static_cast<int>(m_righe.size()); }
-    bool Vuota() const { return m_righe.empty(); }
-    const RigaComune &Riga(int riga) const { return m_righe[static_cast<std::size_t>(riga)]; }
+    int Righe() const { return static_cast<int>(m_numero); }
+    bool Vuota() const { return m_numero == 0; }
+    const RigaComune &Riga(int riga) const
+    {
+        return *reinterpret_cast<const RigaComune *>(m_dati.data() +
+                                                     static_cast<std::size_t>(riga) * RecordComune);
+    }
 
     // Row at which the run of names beginning with `lettera` starts; 0 for a letter that
     // begins no name and for anything outside "A".."Z".
@@ -56,15 +68,48 @@ public:
     // no row holds it. The span stays valid as long as the table.
     std::span<const VoceIndiceSigla> CercaPerSigla(std::string_view sigla) const;
 
+    // The rows CercaPerSigla yields, in its order, each handed to `visita` (int row -> bool
+    // go on). The first lookup of a table without its code index finds them by one pass over
+    // the rows, which costs a single check less than building the index; the next one
+    // builds it.
+    template <typename Visita> void PerSigla(std::string_view sigla, Visita &&visita) const
+    {
+        std::vector<VoceIndiceSigla> vicine;
+        std::span<const VoceIndiceSigla> voci;
+        if (m_indiceFatto || m_scansioni++ > 0) {
+            voci = CercaPerSigla(sigla);
+        } else {
+            vicine = VociVicine(sigla);
+            voci = Trova(vicine, sigla);
+        }
+        for (const VoceIndiceSigla &v : voci) {
+            if (!visita(v.riga))
+                return;
+        }
+    }
+
     // The first row of the run of the name's first letter whose trimmed name and trimmed
     // province equal the given ones (both trimmed first); -1 when there is none.
     int SelezionaLocalita(std::string_view nome, std::string_view provincia) const;
 
-    const std::vector<VoceIndiceSigla> &IndiceSigle() const { return m_indice; }
+    const std::vector<VoceIndiceSigla> &IndiceSigle() const;
 
 private:
-    std::vector<RigaComune> m_righe;
-    std::vector<VoceIndiceSigla> m_indice;
+    // The entries of `indice` (in index order) that a lookup of `sigla` yields.
+    static std::span<const VoceIndiceSigla> Trova(std::span<const VoceIndiceSigla> indice,
+                                                  std::string_view sigla);
+    // The index entries whose code shares its first three characters with `sigla` (without
+    // regard to letter case), in index order: all a lookup of `sigla` looks at.
+    std::vector<VoceIndiceSigla> VociVicine(std::string_view sigla) const;
+    void CostruisciIndice() const;
+
+    // The records as the file stores them, decrypted: row i at i * RecordComune.
+    ContenutoFile m_dati;
+    std::size_t m_numero = 0;
+    // The code index, built once when first needed.
+    mutable std::vector<VoceIndiceSigla> m_indice;
+    mutable bool m_indiceFatto = false;
+    mutable int m_scansioni = 0; // lookups made without the index
     std::array<int, 26> m_iniziali{};
 };
 
@@ -116,8 +161,15 @@ struct TabelleLocalita
     // a file that is not made of records (see ControllaIntegrita). A folder without the
     // periods file and without a manifest loads with no periods.
     EsitoFile Carica(const std::string &cartella);
-    // The same for the municipality table alone (with the manifest check of every file).
+
+    // The municipality file of `cartella` alone, read once: checked with the whole folder
+    // against its manifest (the manifest's own faults first), decoded; without a manifest,
+    // checked to be made of records. The first error, naming its file; the table holds what
+    // could be read.
     EsitoFile CaricaComuni(const std::string &cartella);
+    // The aggregation file of `cartella` (its manifest entry is checked with the municipality
+    // file); without a manifest, checked to be made of records.
+    EsitoFile CaricaAggregazioni(const std::string &cartella);
     // The periods file of the folder already loaded by CaricaComuni; none when it is absent.
     EsitoFile CaricaPeriodi();
     std::string PercorsoStorico() const;

@@ -12,7 +12,18 @@
 #include <sys/stat.h>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <nmmintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+// The C library's header is written for C: its boolean type is the one word C++ lacks.
+#if defined(__clang__)
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
+#endif
 #endif
 
 #include "PeriodiLocalita.h"
@@ -180,8 +191,8 @@ std::uint32_t Crc32cTabelle(const unsigned char *p, std::size_t n, std::uint32_t
 }
 
 #if defined(__x86_64__)
-__attribute__((target("sse4.2"))) std::uint32_t Crc32cIstruzione(const unsigned char *p,
-                                                                 std::size_t n, std::uint32_t crc)
+__attribute__((target("sse4.2"))) std::uint32_t Crc32cSerie(const unsigned char *p, std::size_t n,
+                                                            std::uint32_t crc)
 {
     std::uint64_t c = crc;
     while (n >= 8) {
@@ -196,6 +207,73 @@ __attribute__((target("sse4.2"))) std::uint32_t Crc32cIstruzione(const unsigned 
         c32 = _mm_crc32_u8(c32, *p++);
     return c32;
 }
+
+// The instruction gives one sum every few cycles but accepts a new one every cycle: three
+// stretches of a long text are summed side by side and joined. Joining needs the sum of a
+// stretch carried over `Tratto` more bytes, a linear map of its 32 bits, kept as four
+// tables of its values for each byte.
+constexpr std::size_t Tratto = 4096;
+
+struct Avanzamento
+{
+    std::array<std::array<std::uint32_t, 256>, 4> t{};
+
+    std::uint32_t operator()(std::uint32_t crc) const
+    {
+        return t[0][crc & 0xFF] ^ t[1][(crc >> 8) & 0xFF] ^ t[2][(crc >> 16) & 0xFF] ^
+               t[3][crc >> 24];
+    }
+};
+
+__attribute__((target("sse4.2"))) const Avanzamento &AvanzaTratto()
+{
+    static const Avanzamento avanzamento = [] {
+        static const unsigned char zeri[Tratto] = {};
+        std::uint32_t base[32];
+        for (int bit = 0; bit < 32; ++bit)
+            base[bit] = Crc32cSerie(zeri, Tratto, std::uint32_t{1} << bit);
+        Avanzamento a;
+        for (int k = 0; k < 4; ++k) {
+            for (std::uint32_t b = 0; b < 256; ++b) {
+                std::uint32_t v = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (b >> bit & 1)
+                        v ^= base[8 * k + bit];
+                }
+                a.t[static_cast<std::size_t>(k)][b] = v;
+            }
+        }
+        return a;
+    }();
+    return avanzamento;
+}
+
+__attribute__((target("sse4.2"))) std::uint32_t Crc32cIstruzione(const unsigned char *p,
+                                                                 std::size_t n, std::uint32_t crc)
+{
+    if (n >= 3 * Tratto) {
+        const Avanzamento &avanza = AvanzaTratto();
+        do {
+            std::uint64_t a = crc, b = 0, c = 0;
+            for (std::size_t i = 0; i < Tratto; i += 8) {
+                std::uint64_t x, y, z;
+                std::memcpy(&x, p + i, 8);
+                std::memcpy(&y, p + Tratto + i, 8);
+                std::memcpy(&z, p + 2 * Tratto + i, 8);
+                a = _mm_crc32_u64(a, x);
+                b = _mm_crc32_u64(b, y);
+                c = _mm_crc32_u64(c, z);
+            }
+            // The sum of the register over a stretch is its value carried over the stretch
+            // plus the stretch's own sum from zero.
+            crc = avanza(avanza(static_cast<std::uint32_t>(a)) ^ static_cast<std::uint32_t>(b)) ^
+                  static_cast<std::uint32_t>(c);
+            p += 3 * Tratto;
+            n -= 3 * Tratto;
+        } while (n >= 3 * Tratto);
+    }
+    return Crc32cSerie(p, n, crc);
+}
 #endif
 
 } // namespace
@@ -204,7 +282,18 @@ std::uint32_t Crc32c(std::string_view dati, std::uint32_t crc)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(dati.data());
 #if defined(__x86_64__)
-    static const bool istruzione = __builtin_cpu_supports("sse4.2");
+    // Asked of the processor the first time a sum is taken, not at every start of a
+    // program that links this (the compiler's own check runs when a program starts).
+    static const bool istruzione = [] {
+#if __has_include(<sys/platform/x86.h>)
+        // What the C library learnt of the processor at start-up: asking the processor again
+        // costs a trip through the hypervisor on a virtual machine.
+        return CPU_FEATURE_ACTIVE(SSE4_2);
+#else
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSE4_2) != 0;
+#endif
+    }();
     if (istruzione)
         return ~Crc32cIstruzione(p, dati.size(), ~crc);
 #endif
@@ -297,7 +386,7 @@ EsitoFile RigheManifesto(const std::string &cartella, std::string &percorso,
 
 } // namespace
 
-EsitoFile VerificaManifesto(const std::string &cartella)
+EsitoFile VerificaManifesto(const std::string &cartella, std::span<const ContenutoLetto> letti)
 {
     std::string percorso;
     std::vector<std::string> righe;
@@ -327,8 +416,14 @@ EsitoFile VerificaManifesto(const std::string &cartella)
         const std::string file = TrovaFile(cartella, f.nome);
         std::uintmax_t dimensione;
         std::uint32_t crc;
-        if (auto errore = Somma(file, dimensione, crc))
+        const auto letto = std::find_if(letti.begin(), letti.end(),
+                                        [&](const ContenutoLetto &l) { return l.nome == f.nome; });
+        if (letto != letti.end()) {
+            dimensione = letto->contenuto.size();
+            crc = Crc32c(letto->contenuto);
+        } else if (auto errore = Somma(file, dimensione, crc)) {
             return errore;
+        }
         if (dimensione != voce->dimensione)
             return Danneggiato(file, "contiene " + std::to_string(dimensione) + " byte invece di " +
                                          std::to_string(voce->dimensione));
@@ -344,6 +439,8 @@ EsitoFile ControllaRecord(const TabellaComuni &comuni, const std::string &percor
 {
     for (int riga = 0; riga < comuni.Righe(); ++riga) {
         const RigaComune &r = comuni.Riga(riga);
+        if (SiglaValida(r.Sigla()) && VariazioneValida(r.Variazione()))
+            continue;
         const std::string difetto = DifettoComune(r.Sigla(), r.Variazione());
         if (!difetto.empty())
             return RigaErrata(percorso, riga, difetto);

@@ -3,6 +3,7 @@
 #include "FileDati.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,10 +41,20 @@ EsitoFile LeggiOrigineDati(const std::string &cartella, OrigineDati &origine);
 // Whether nothing at all (not even a broken link) is at `percorso`.
 bool FileAssente(const std::string &percorso);
 
+// A data file whose bytes a loader holds already: its checksum is taken from them rather
+// than from a second reading of the file.
+struct ContenutoLetto
+{
+    std::string_view nome; // as the manifest names it (FileComuni, ...)
+    std::string_view contenuto;
+};
+
 // Compares the data files of `cartella` with its manifest: no manifest, no check (a
 // data folder from elsewhere loads as it is). A file that differs from its entry gives an
 // error naming it and what differs; an unreadable or malformed manifest names the manifest.
-EsitoFile VerificaManifesto(const std::string &cartella);
+// The files in `letti` are checked on the bytes given, the others are read.
+EsitoFile VerificaManifesto(const std::string &cartella,
+                            std::span<const ContenutoLetto> letti = {});
 
 // What makes a file of a data folder from elsewhere (no manifest) damaged: only what cannot
 // be a record at all. A row with a blank place code or province, or a change flag outside the

@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -48,16 +52,18 @@ void ScriviTutto(const std::string &percorso, const std::string &contenuto)
     out.write(contenuto.data(), static_cast<std::streamsize>(contenuto.size()));
 }
 
-Risultato Esegui(const std::string &programma, const std::vector<std::string> &argomenti,
-                 const std::string &ingresso, const std::string &destinazione)
+namespace {
+
+// Starts `programma` with `argomenti`: standard input from `ingresso`, standard error into
+// the file "stderr" of `flussi`, standard output as `uscita` arranges it. The process, or 0
+// when it could not be started (the test then fails).
+pid_t Avvia(const std::string &programma, const std::vector<std::string> &argomenti,
+            const Cartella &flussi, const std::string &ingresso,
+            const std::function<void(posix_spawn_file_actions_t &)> &uscita)
 {
-    Risultato r;
-    Cartella flussi;
     const std::string fileIn = flussi.File("stdin");
-    const std::string fileOut = destinazione.empty() ? flussi.File("stdout") : destinazione;
     const std::string fileErr = flussi.File("stderr");
     ScriviTutto(fileIn, ingresso);
-
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(programma.c_str()));
     for (const auto &a : argomenti)
@@ -67,9 +73,7 @@ Risultato Esegui(const std::string &programma, const std::vector<std::string> &a
     posix_spawn_file_actions_t azioni;
     posix_spawn_file_actions_init(&azioni);
     posix_spawn_file_actions_addopen(&azioni, 0, fileIn.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&azioni, 1, fileOut.c_str(),
-                                     O_WRONLY | O_CREAT | (destinazione.empty() ? O_TRUNC : 0),
-                                     0600);
+    uscita(azioni);
     posix_spawn_file_actions_addopen(&azioni, 2, fileErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
@@ -78,15 +82,81 @@ Risultato Esegui(const std::string &programma, const std::vector<std::string> &a
     if (errore != 0) {
         ADD_FAILURE() << "cannot start " << programma << ": " << std::strerror(errore)
                       << " (build the velmora-cli target first)";
-        return r;
+        return 0;
     }
+    return pid;
+}
+
+// Waits for the process and collects its exit status and standard error.
+void Attendi(pid_t pid, const Cartella &flussi, Risultato &r)
+{
     int stato = 0;
     waitpid(pid, &stato, 0);
     if (WIFEXITED(stato))
         r.uscita = WEXITSTATUS(stato);
+    r.err = LeggiTutto(flussi.File("stderr"));
+}
+
+} // namespace
+
+Risultato Esegui(const std::string &programma, const std::vector<std::string> &argomenti,
+                 const std::string &ingresso, const std::string &destinazione)
+{
+    Risultato r;
+    Cartella flussi;
+    const std::string fileOut = destinazione.empty() ? flussi.File("stdout") : destinazione;
+    const pid_t pid =
+        Avvia(programma, argomenti, flussi, ingresso, [&](posix_spawn_file_actions_t &azioni) {
+            posix_spawn_file_actions_addopen(
+                &azioni, 1, fileOut.c_str(),
+                O_WRONLY | O_CREAT | (destinazione.empty() ? O_TRUNC : 0), 0600);
+        });
+    if (pid == 0)
+        return r;
+    Attendi(pid, flussi, r);
     if (destinazione.empty())
         r.out = LeggiTutto(fileOut);
-    r.err = LeggiTutto(fileErr);
+    return r;
+}
+
+Risultato EseguiSuTerminale(const std::string &programma, const std::vector<std::string> &argomenti,
+                            const std::string &ingresso)
+{
+    Risultato r;
+    const int principale = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (principale < 0 || grantpt(principale) != 0 || unlockpt(principale) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        return r;
+    }
+    const int terminale = open(ptsname(principale), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios modo{};
+    tcgetattr(terminale, &modo);
+    cfmakeraw(&modo);
+    tcsetattr(terminale, TCSANOW, &modo);
+
+    Cartella flussi;
+    const pid_t pid =
+        Avvia(programma, argomenti, flussi, ingresso, [&](posix_spawn_file_actions_t &azioni) {
+            posix_spawn_file_actions_adddup2(&azioni, terminale, 1);
+        });
+    close(terminale);
+    if (pid == 0) {
+        close(principale);
+        return r;
+    }
+    // Read until the program's side is closed (EIO once it has exited).
+    char buffer[4096];
+    for (;;) {
+        const ssize_t letti = read(principale, buffer, sizeof buffer);
+        if (letti > 0)
+            r.out.append(buffer, static_cast<std::size_t>(letti));
+        else if (letti < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    close(principale);
+    Attendi(pid, flussi, r);
     return r;
 }
 

@@ -22,6 +22,11 @@ std::string PercorsoCli();
 Risultato Esegui(const std::string &programma, const std::vector<std::string> &argomenti,
                  const std::string &ingresso = {}, const std::string &destinazione = {});
 
+// As Esegui, with standard output a terminal (a pseudo-terminal in raw mode, so that the
+// bytes arrive as written); `out` holds what the terminal received.
+Risultato EseguiSuTerminale(const std::string &programma, const std::vector<std::string> &argomenti,
+                            const std::string &ingresso = {});
+
 // A temporary directory of the test's own, removed at the end.
 class Cartella
 {

@@ -213,4 +213,30 @@ TEST_F(ArchivioCli, DefaultArchiveLivesInTheUsersDataDirectory)
     EXPECT_EQ(elenco.out.substr(0, 10), "NERI  EVA\t");
 }
 
+// The collator of the list is opened only where the letters alone cannot order it: a run
+// that lists captions of different letters, like every command that sorts nothing, never
+// loads ICU (the loader names every library it opens when asked to).
+TEST_F(ArchivioCli, OnlyAListThatNeedsTheCollationOpensIcu)
+{
+    ASSERT_EQ(Archivio(Salva("Rossi", "Anna")).uscita, 0);
+    ASSERT_EQ(Archivio(Salva("Bianchi", "Anna")).uscita, 0);
+    auto caricaIcu = [&](std::vector<std::string> argomenti) {
+        setenv("LD_DEBUG", "files", 1);
+        const Risultato r = Archivio(std::move(argomenti));
+        unsetenv("LD_DEBUG");
+        EXPECT_EQ(r.uscita, 0);
+        return r.err.find("libicu") != std::string::npos;
+    };
+    EXPECT_FALSE(caricaIcu({"elenca"}));
+    EXPECT_FALSE(caricaIcu({"verifica"}));
+
+    // The same letters but for an accent: only the collation can tell the order.
+    ASSERT_EQ(Archivio(Salva("R\xC3\xB2ssi", "Anna", "m")).uscita, 0);
+    EXPECT_TRUE(caricaIcu({"elenca"}));
+    const Risultato r = Archivio({"elenca"});
+    EXPECT_EQ(r.out, "BIANCHI  ANNA\tBNCNNA90E42A000O\tF\tABBADIA\tAB\t02/05/1990\n"
+                     "ROSSI  ANNA\tRSSNNA90E42A000I\tF\tABBADIA\tAB\t02/05/1990\n"
+                     "R\xC3\x92SSI  ANNA\tRSSNNA90E02A000E\tM\tABBADIA\tAB\t02/05/1990\n");
+}
+
 } // namespace

@@ -12,7 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Analisi.h"
+#include "Calcolo.h"
 #include "Cifrario.h"
+#include "Codifica.h"
+#include "TabellaLocalita.h"
 #include "VerificaDati.h"
 
 namespace {
@@ -842,4 +846,186 @@ TEST_F(Cli, UsageErrorsAreExitTwo)
     const Risultato r = Esegui(PercorsoCli(), {"--help"});
     EXPECT_EQ(r.uscita, 0);
     EXPECT_EQ(r.out.rfind("uso: velmora-cli", 0), 0u);
+}
+
+TEST_F(Cli, VersionAndHelpAreAnswersNotUsageErrors)
+{
+    const std::string uso = Esegui(PercorsoCli(), {"--help"}).out;
+    ASSERT_EQ(uso.rfind("uso: velmora-cli", 0), 0u);
+    struct Caso
+    {
+        std::vector<std::string> argomenti;
+        std::string uscita;
+    };
+    const Caso casi[] = {
+        {{"--version"}, "velmora-cli 5.00\n"},
+        {{"--data", "/nessuna/cartella", "--version"}, "velmora-cli 5.00\n"},
+        {{"-h"}, uso},
+        {{"controlla", "-h"}, uso},
+        {{"--help", "--version"}, uso},
+    };
+    for (const Caso &c : casi) {
+        const Risultato r = Esegui(PercorsoCli(), c.argomenti);
+        EXPECT_EQ(r.uscita, 0) << testing::PrintToString(c.argomenti);
+        EXPECT_EQ(r.out, c.uscita) << testing::PrintToString(c.argomenti);
+        EXPECT_EQ(r.err, "") << testing::PrintToString(c.argomenti);
+    }
+    // After "--" it is an argument like any other.
+    const Risultato r = Cli_({"piva", "--", "-h"});
+    EXPECT_EQ(r.uscita, 1);
+    EXPECT_EQ(r.out.find("uso:"), std::string::npos);
+}
+
+namespace {
+
+// What a terminal shows of the batch's answers: the echo of each line with every control
+// character (C0, DEL, C1) as "?", everything else exactly as written to a file.
+std::string ComeSulTerminale(const std::string &risposte)
+{
+    std::string visibile;
+    std::size_t inizio = 0;
+    while (inizio < risposte.size()) {
+        const std::size_t fine = risposte.find('\n', inizio);
+        const std::string riga = risposte.substr(inizio, fine - inizio);
+        const std::string eco = riga.substr(0, riga.find('\t'));
+        for (std::size_t i = 0; i < eco.size(); ++i) {
+            const auto c = static_cast<unsigned char>(eco[i]);
+            if (c < 0x20 || c == 0x7F) {
+                visibile += '?';
+            } else if (c == 0xC2 && i + 1 < eco.size() &&
+                       static_cast<unsigned char>(eco[i + 1]) < 0xA0) {
+                visibile += '?';
+                ++i;
+            } else {
+                visibile += eco[i];
+            }
+        }
+        visibile += riga.substr(eco.size()) + '\n';
+        inizio = fine + 1;
+    }
+    return visibile;
+}
+
+} // namespace
+
+TEST_F(Cli, BatchOnATerminalShowsControlCharactersAsQuestionMarks)
+{
+    // Escape sequences that would recolour, retitle or clear the terminal, a bell, DEL, a
+    // C1 introducer, a carriage return inside a line; a tab is a blank either way.
+    const std::string strane = "AB\x1B[31mC\n"
+                               "BNCLCU90E42A000R\x07\n"
+                               "\x1B]0;titolo\x07"
+                               "BNCLCU90E42A000R\n"
+                               "BNCLCU90E42A000\x7F\n"
+                               "\xC2\x9B"
+                               "2J\n"
+                               "BNC\rLCU90E42A000R\r\n"
+                               "BNCLCU90E42A000R\tX\n" +
+                               std::string(200000, 'A') + "\x1B[2J\n";
+    std::string grande;
+    for (int i = 0; i < 30000; ++i)
+        grande += (i % 1000 == 0 ? strane : "BNCLCU90E42A000R\n");
+    for (const std::string *ingresso : {&strane, static_cast<const std::string *>(&grande)}) {
+        for (const char *lavoratori : {"1", "2"}) {
+            SCOPED_TRACE(std::string(lavoratori) + " workers, " + std::to_string(ingresso->size()) +
+                         " bytes");
+            setenv("VELMORA_BATCH_LAVORATORI", lavoratori, 1);
+            const Risultato file = Cli_({"batch"}, *ingresso);
+            const Risultato terminale = EseguiSuTerminale(
+                PercorsoCli(), {"--data", s_dati->Percorso(), "batch"}, *ingresso);
+            unsetenv("VELMORA_BATCH_LAVORATORI");
+            EXPECT_EQ(file.uscita, 0);
+            EXPECT_EQ(terminale.uscita, 0) << terminale.err;
+            // Into a file the line is echoed as it was read.
+            EXPECT_EQ(file.out.rfind("AB\x1B[31mC\t0\t", 0), 0u);
+            EXPECT_EQ(terminale.out.rfind("AB?[31mC\t0\t", 0), 0u);
+            EXPECT_TRUE(terminale.out == ComeSulTerminale(file.out));
+            EXPECT_EQ(std::count_if(terminale.out.begin(), terminale.out.end(),
+                                    [](char c) {
+                                        const auto b = static_cast<unsigned char>(c);
+                                        return (b < 0x20 && c != '\t' && c != '\n') || b == 0x7F;
+                                    }),
+                      0);
+        }
+    }
+}
+
+// velmora-cli starts without the window toolkit: no Qt library, and no ICU until a list
+// needs the collation.
+TEST_F(Cli, TheToolNeedsNoToolkitLibrary)
+{
+    const std::string comando = "readelf -d '" + PercorsoCli() + "'";
+    std::unique_ptr<FILE, int (*)(FILE *)> lettura(popen(comando.c_str(), "r"), pclose);
+    ASSERT_TRUE(lettura);
+    std::string dinamica;
+    char buffer[4096];
+    while (const std::size_t letti = fread(buffer, 1, sizeof buffer, lettura.get()))
+        dinamica.append(buffer, letti);
+    ASSERT_NE(dinamica.find("(NEEDED)"), std::string::npos) << dinamica;
+    EXPECT_EQ(dinamica.find("libQt"), std::string::npos) << dinamica;
+    EXPECT_EQ(dinamica.find("libicu"), std::string::npos) << dinamica;
+}
+
+// The batch keeps each row's place columns ready once it has answered for it: on the real
+// data, for every place code twice over (the second answer from what the first made), short
+// names, accented ones and foreign states' names too long to keep show as the check gives
+// them.
+TEST_F(Cli, BatchPlaceColumnsAreThoseOfTheCheckForEveryRow)
+{
+    const std::string cartella = VELMORA_SOURCE_DIR "/data";
+    TabellaComuni tabella;
+    ASSERT_FALSE(tabella.Carica(TrovaFile(cartella, FileComuni)));
+    const AnalizzatoreCF analizzatore(tabella);
+    std::string ingresso;
+    std::vector<std::string> attese;
+    for (int volta = 0; volta < 2; ++volta) {
+        for (int riga = 0; riga < tabella.Righe(); ++riga) {
+            const std::string corpo = "RSSMRA90E01" + std::string(tabella.Riga(riga).Sigla());
+            const std::string codice = corpo + CarattereDiControllo(corpo);
+            ingresso += codice + '\n';
+            const EsitoRapido esito = analizzatore.Verifica(codice);
+            attese.push_back(Utf8DaWin1252(esito.luogo) + '\t' + Utf8DaWin1252(esito.provincia));
+        }
+    }
+    const Risultato r = Esegui(PercorsoCli(), {"--data", cartella, "batch"}, ingresso);
+    ASSERT_EQ(r.uscita, 0) << r.err;
+    const auto righe = Righe(r.out);
+    ASSERT_EQ(righe.size(), attese.size());
+    std::size_t lunghi = 0;
+    for (std::size_t i = 0; i < righe.size(); ++i) {
+        // code, verdict, sex, date, place, province, problem
+        std::vector<std::string> colonne;
+        std::istringstream in(righe[i]);
+        for (std::string c; std::getline(in, c, '\t');)
+            colonne.push_back(c);
+        ASSERT_GE(colonne.size(), 6u) << righe[i];
+        ASSERT_EQ(colonne[4] + '\t' + colonne[5], attese[i]) << "line " << i;
+        lunghi += colonne[4].size() > 26;
+    }
+    EXPECT_GT(lunghi, 0u) << "no name longer than a kept slot in the data";
+}
+
+// The VAT check and the differentiated codes read no data file: they answer with a data
+// folder that does not exist, as the help and the version do.
+TEST_F(Cli, CommandsWithoutPlacesReadNoDataFile)
+{
+    const std::vector<std::vector<std::string>> casi = {
+        {"piva", "12345678903"},
+        {"omocodia", "BNCLCU90E42A000R"},
+        {"--help"},
+        {"--version"},
+    };
+    for (const auto &argomenti : casi) {
+        std::vector<std::string> riga = {"--data", "/nessuna/cartella/dati"};
+        riga.insert(riga.end(), argomenti.begin(), argomenti.end());
+        const Risultato r = Esegui(PercorsoCli(), riga);
+        EXPECT_EQ(r.uscita, 0) << testing::PrintToString(argomenti) << r.err;
+        EXPECT_EQ(r.err, "") << testing::PrintToString(argomenti);
+        EXPECT_FALSE(r.out.empty());
+    }
+    // A command that needs the places names the missing file.
+    const Risultato r = Esegui(
+        PercorsoCli(), {"--data", "/nessuna/cartella/dati", "controlla", "BNCLCU90E42A000R"});
+    EXPECT_EQ(r.uscita, 2);
+    EXPECT_NE(r.err.find("WxDllclt0.xde"), std::string::npos) << r.err;
 }

@@ -700,3 +700,47 @@ TEST(AnalisiTabellaReale, TableTooLargeForThePackedIndex)
     const AnalizzatoreCF analizzatore(tabella, Anno);
     EXPECT_EQ(analizzatore.Verifica(codici.front()).luogo.substr(0, 6), "LUOGO ");
 }
+
+// The batch resolves each code once from the code index; where a code in small letters
+// (a damaged file) sits among the rows of the same code, it still chooses the row that a
+// single lookup chooses.
+TEST(AnalisiIndice, TheBatchChoosesAsTheLookupAlsoAmongMixedCase)
+{
+    TabellaComuni tabella;
+    for (int riga = 0; riga < 12; ++riga) {
+        const std::string sigla = riga == 1 ? "a001" : (riga % 2 ? "A001" : "B002");
+        tabella.Aggiungi(Record("LUOGO " + std::to_string(riga), "PR", sigla, " VOP"[riga % 4]));
+    }
+    tabella.Completa();
+    const AnalizzatoreCF analizzatore(tabella, Anno);
+    for (const char *sigla : {"A001", "B002", "a001"})
+        EXPECT_EQ(analizzatore.RigaSigla(sigla), CercaSiglaLocalita(tabella, sigla).riga) << sigla;
+}
+
+// The batch reads the date from the days of each month of the current century: the last
+// days of every month, in leap and common years, in centuries whose "00" is a leap year, a
+// common year or no year at all, give the full check's answer.
+TEST_F(Analisi, BatchDatesAgreeWithTheFullCheckInEveryCentury)
+{
+    const char giorni[] = {'2', '8', '2', '9', '3', '0', '3', '1', '6', '9', '7', '0', '7', '1'};
+    for (const int anno : {2026, 2100, 1999, 50}) {
+        const AnalizzatoreCF analizzatore(tabella, anno);
+        for (int aa = 0; aa < 100; aa += 1) {
+            for (const char mese : TabellaMesi) {
+                for (std::size_t g = 0; g < sizeof giorni; g += 2) {
+                    const std::string corpo = std::string("RSSMRA") + char('0' + aa / 10) +
+                                              char('0' + aa % 10) + mese + giorni[g] +
+                                              giorni[g + 1] + "A000";
+                    const std::string codice = ConControllo(corpo);
+                    const EsitoRapido rapido = analizzatore.Verifica(codice);
+                    const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabella, anno);
+                    ASSERT_EQ(rapido.valido, r.valido) << codice << " " << anno;
+                    ASSERT_EQ(rapido.Data(), r.data) << codice << " " << anno;
+                    ASSERT_EQ(rapido.sesso ? std::string(1, rapido.sesso) : "",
+                              r.sesso.value_or(""))
+                        << codice << " " << anno;
+                }
+            }
+        }
+    }
+}

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -418,4 +420,49 @@ TEST(ConvertiFile, AReplacedTargetKeepsItsPermissionsAndANewOneGetsTheUsualOnes)
     ASSERT_EQ(stat(cartella.File("nuovo.xde").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666u & ~maschera);
     EXPECT_EQ(LeggiFile(cartella.File("nuovo.xde")), CriptaRecord("abc\r\n"));
+}
+
+namespace {
+
+// The stored bytes decrypted one at a time, the key position restarting every `record`.
+std::string DecriptaUnoAUno(std::string_view cifrato, std::size_t record)
+{
+    std::string chiaro(cifrato);
+    for (std::size_t i = 0; i < chiaro.size(); ++i) {
+        const auto b = static_cast<unsigned char>(chiaro[i]);
+        chiaro[i] = b == 3    ? '\r'
+                    : b == 11 ? '\n'
+                              : static_cast<char>(b - ChiaveCifrario(i % record));
+    }
+    return chiaro;
+}
+
+} // namespace
+
+// The loaders decrypt many bytes at a time, in place or into a table: every length, every
+// record length, the stored line ends anywhere, the same bytes as one at a time.
+TEST(Cifrario, DecryptionManyBytesAtATimeAgreesWithOneAtATime)
+{
+    std::mt19937 caso(3);
+    std::string cifrato(2000, '\0');
+    for (char &c : cifrato)
+        c = static_cast<char>(caso() % 5 == 0 ? (caso() % 2 ? 3 : 11) : caso());
+    for (std::size_t n = 0; n <= 300; ++n) {
+        const std::string_view parte(cifrato.data(), n);
+        const std::string atteso = DecriptaUnoAUno(parte, 1 << 20);
+        std::string verso(n, '\0');
+        DecriptaVerso(parte.data(), verso.data(), n);
+        ASSERT_EQ(verso, atteso) << n;
+        std::string posto(parte);
+        DecriptaInPosto(posto.data(), n);
+        ASSERT_EQ(posto, atteso) << n;
+    }
+    for (const std::size_t record : {1u, 15u, 16u, 17u, 41u, 42u, 43u, 83u, 125u, 128u, 250u}) {
+        for (const std::size_t n : {0u, 7u, 16u, 43u, 500u, 687u, 688u, 689u, 2000u}) {
+            std::string posto = cifrato.substr(0, n);
+            DecriptaRecordInPosto(posto.data(), n, record);
+            ASSERT_EQ(posto, DecriptaUnoAUno(cifrato.substr(0, n), record))
+                << "record " << record << ", " << n << " bytes";
+        }
+    }
 }

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // A small table in file order: by name, each first letter one run.
@@ -244,4 +251,137 @@ TEST(Completamento, EmptyTableRefusesEverythingAfterTheFirstLetter)
     const StatoLuogo stato = DigitaLuogo(vuota, "AB");
     EXPECT_EQ(stato.testo, "A");
     EXPECT_FALSE(stato.luogoScelto);
+}
+
+namespace {
+
+// The code index as its text entries (code, then row number in decimal) sort without regard
+// to letter case, worked out the slow way.
+std::vector<int> OrdineAtteso(const TabellaComuni &t)
+{
+    std::vector<std::pair<std::string, int>> voci;
+    for (int riga = 0; riga < t.Righe(); ++riga) {
+        std::string testo(t.Riga(riga).Sigla());
+        for (char &c : testo)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        voci.emplace_back(testo + std::to_string(riga), riga);
+    }
+    std::sort(voci.begin(), voci.end());
+    std::vector<int> righe;
+    for (const auto &v : voci)
+        righe.push_back(v.second);
+    return righe;
+}
+
+} // namespace
+
+// Many rows share a few codes, their numbers of one to four digits; with a code in small
+// letters, or one that is no letter and three digits, among them (a damaged file), the order
+// is the same.
+TEST(TabellaComuni, TheCodeIndexIsInCodeThenRowTextOrder)
+{
+    const char *strane[] = {nullptr, "a001", "A0X1", "#001"};
+    for (const char *strana : strane) {
+        SCOPED_TRACE(strana ? strana : "sound codes");
+        std::mt19937 caso(5);
+        TabellaComuni t;
+        TabellaComuni senzaIndice;
+        for (int riga = 0; riga < 3000; ++riga) {
+            std::string sigla = {static_cast<char>('A' + caso() % 3), '0', '0',
+                                 static_cast<char>('0' + caso() % 4)};
+            if (strana && riga % 500 == 7)
+                sigla = strana;
+            t.Aggiungi(RecordDiProva("NOME", "PR", sigla));
+            senzaIndice.Aggiungi(RecordDiProva("NOME", "PR", sigla));
+        }
+        t.Completa();
+        // A lookup before the index is built finds the same rows in the same order.
+        for (const char *sigla :
+             {"A000", "B002", "C003", "a001", "A001", "A0X1", "#001", "A00", "D000", "B00"}) {
+            // The first lookup of a table scans its rows, the second builds the index.
+            const TabellaComuni nuova = senzaIndice;
+            for (int volta = 0; volta < 2; ++volta) {
+                std::vector<int> righe;
+                nuova.PerSigla(sigla, [&](int riga) {
+                    righe.push_back(riga);
+                    return true;
+                });
+                EXPECT_EQ(righe, Righe(t.CercaPerSigla(sigla))) << sigla << " " << volta;
+            }
+        }
+        EXPECT_EQ(Righe(t.IndiceSigle()), OrdineAtteso(t));
+        EXPECT_EQ(Righe(t.CercaPerSigla("B002")), [&] {
+            std::vector<int> righe;
+            for (int riga : OrdineAtteso(t)) {
+                if (t.Riga(riga).Sigla() == "B002")
+                    righe.push_back(riga);
+            }
+            return righe;
+        }());
+    }
+}
+
+namespace {
+
+std::string Cifrati(const std::vector<std::string> &records, bool ultimoSenzaFine = false)
+{
+    std::string file;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const bool fine = !(ultimoSenzaFine && i + 1 == records.size());
+        file += CriptaRecord(records[i] + (fine ? "\r\n" : ""));
+    }
+    return file;
+}
+
+} // namespace
+
+// The table holds the file's own bytes, decrypted: each row is what the record reader
+// yields for it, whatever the file's shape.
+TEST(TabellaComuni, RowsDecodedFromTheFileAreThoseOfTheRecordReader)
+{
+    std::vector<std::string> molti;
+    for (int i = 0; i < 1234; ++i)
+        molti.push_back(RecordDiProva("COMUNE " + std::to_string(i), "PR",
+                                      "A" + std::to_string(100 + i % 900), " OVAP"[i % 5]));
+    std::string conFineRiga = RecordDiProva("RIGA", "XX", "X000");
+    conFineRiga[5] = '\r';
+    conFineRiga[6] = '\n';
+    const std::vector<std::string> pochi(molti.begin(), molti.begin() + 100);
+    const std::vector<std::string> cento(molti.begin(), molti.begin() + 101);
+    struct Caso
+    {
+        const char *nome;
+        std::string file;
+    };
+    const Caso casi[] = {
+        {"empty", ""},
+        {"a hundred records", Cifrati(pochi)},
+        {"a hundred and one", Cifrati(cento)},
+        {"many", Cifrati(molti)},
+        {"last without its line end", Cifrati(pochi, true)},
+        {"a short trailing fragment", Cifrati(pochi) + CriptaRecord("FRAMMENTO")},
+        {"a line end inside the data", Cifrati({conFineRiga, molti[3]})},
+    };
+    CartellaTemporanea cartella;
+    const std::string file = cartella.File("t.xde");
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ScriviFile(file, c.file);
+        std::vector<std::string> attese;
+        ASSERT_FALSE(LeggiFileTabella(
+            file, DatiComune, [&](int, std::string_view dati) { attese.emplace_back(dati); }));
+        TabellaComuni t;
+        t.Aggiungi(RecordDiProva("VECCHIA", "XX", "X999")); // replaced by the load
+        ASSERT_FALSE(t.Carica(file));
+        ASSERT_EQ(t.Righe(), static_cast<int>(attese.size()));
+        for (int riga = 0; riga < t.Righe(); ++riga)
+            ASSERT_EQ(t.Riga(riga).Record(), attese[static_cast<std::size_t>(riga)]) << riga;
+        EXPECT_EQ(Righe(t.IndiceSigle()), OrdineAtteso(t));
+        // A row added after the load keeps the same shape.
+        t.Aggiungi(RecordDiProva("NUOVA", "NN", "N001"));
+        EXPECT_EQ(t.Riga(t.Righe() - 1).Sigla(), "N001");
+        if (!attese.empty()) {
+            EXPECT_EQ(t.Riga(t.Righe() - 2).Record(), attese.back());
+        }
+    }
 }

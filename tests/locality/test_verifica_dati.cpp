@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A data folder of three municipalities, their history and one aggregation, with its
@@ -60,6 +62,30 @@ TEST(Crc32c, KnownValues)
     const std::uint32_t intera = Crc32c(testo);
     for (std::size_t i = 0; i <= testo.size(); ++i)
         EXPECT_EQ(Crc32c(testo.substr(i), Crc32c(testo.substr(0, i))), intera) << i;
+}
+
+// Long texts are summed in stretches side by side and joined: the sum is the one of the
+// definition, bit by bit, whatever the length around the stretches' size.
+TEST(Crc32c, LongTextsGiveTheSumOfTheDefinition)
+{
+    auto bitPerBit = [](std::string_view testo) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (const char c : testo) {
+            crc ^= static_cast<unsigned char>(c);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? (crc >> 1) ^ 0x82F63B78u : crc >> 1;
+        }
+        return ~crc;
+    };
+    std::mt19937 caso(9);
+    std::string testo(70000, '\0');
+    for (char &c : testo)
+        c = static_cast<char>(caso());
+    for (const std::size_t n : {12287u, 12288u, 12289u, 24576u, 40000u, 70000u}) {
+        const std::string_view parte(testo.data(), n);
+        EXPECT_EQ(Crc32c(parte), bitPerBit(parte)) << n;
+        EXPECT_EQ(Crc32c(parte.substr(5), Crc32c(parte.substr(0, 5))), bitPerBit(parte)) << n;
+    }
 }
 
 TEST_F(CartellaDati, TheManifestOfSoundFilesVerifiesAndNamesEachFile)
@@ -191,4 +217,63 @@ TEST(ControllaRecord, AggregationRowsCheckBothPlaceCodes)
     ASSERT_TRUE(errore.has_value());
     EXPECT_EQ(errore->motivo,
               "file danneggiato: la riga 2 ha codice del luogo ricevente \"0000\" non valido");
+}
+
+// A loader hands the bytes it read to the check instead of letting it read the file again:
+// those bytes are what is checked, and the other files are still read.
+TEST_F(CartellaDati, BytesAlreadyReadAreCheckedInPlaceOfTheFile)
+{
+    const std::string comuni = LeggiFile(File(FileComuni));
+    std::string alterati = comuni;
+    alterati[7] = static_cast<char>(alterati[7] ^ 1);
+    ScriviFile(File(FileComuni), alterati);
+    const ContenutoLetto sani{FileComuni, comuni};
+    EXPECT_FALSE(VerificaManifesto(Cartella(), {&sani, 1}));
+
+    ScriviFile(File(FileComuni), comuni);
+    const ContenutoLetto danneggiati{FileComuni, alterati};
+    const EsitoFile esito = VerificaManifesto(Cartella(), {&danneggiati, 1});
+    ASSERT_TRUE(esito);
+    EXPECT_EQ(esito->Messaggio(), "Impossibile leggere il file \"" + File(FileComuni) +
+                                      "\": file danneggiato: il contenuto non corrisponde al "
+                                      "manifesto");
+
+    ScriviFile(File(FileStorico), "");
+    const EsitoFile storico = VerificaManifesto(Cartella(), {&sani, 1});
+    ASSERT_TRUE(storico);
+    EXPECT_EQ(storico->file, File(FileStorico));
+}
+
+// The municipality file alone is what the check of a code needs: the folder is checked
+// against its manifest on the way, the manifest's own faults first, then the file's.
+TEST_F(CartellaDati, TheMunicipalitiesAloneLoadWithTheWholeFolderChecked)
+{
+    TabelleLocalita tabelle;
+    EXPECT_FALSE(tabelle.CaricaComuni(Cartella()));
+    ASSERT_EQ(tabelle.comuni.Righe(), 3);
+    EXPECT_EQ(tabelle.comuni.Riga(2).Nome().substr(0, 4), "ROMA");
+    EXPECT_EQ(tabelle.aggregazioni.Righe(), 0) << "the aggregations wait until asked for";
+    EXPECT_FALSE(tabelle.CaricaAggregazioni(Cartella()));
+    EXPECT_EQ(tabelle.aggregazioni.Righe(), 1);
+
+    // A damaged history file shows although it is not loaded.
+    const std::string storico = LeggiFile(File(FileStorico));
+    ScriviFile(File(FileStorico), storico.substr(0, 42));
+    EsitoFile esito = TabelleLocalita().CaricaComuni(Cartella());
+    ASSERT_TRUE(esito);
+    EXPECT_EQ(esito->file, File(FileStorico));
+    ScriviFile(File(FileStorico), storico);
+
+    // A missing municipality file with a malformed manifest: the manifest is named.
+    std::filesystem::remove(File(FileComuni));
+    ScriviFile(File(FileManifesto), "WxDllclt0.xde dieci\n");
+    esito = TabelleLocalita().CaricaComuni(Cartella());
+    ASSERT_TRUE(esito);
+    EXPECT_EQ(esito->file, File(FileManifesto));
+    // Without a manifest the missing file itself.
+    std::filesystem::remove(File(FileManifesto));
+    esito = TabelleLocalita().CaricaComuni(Cartella());
+    ASSERT_TRUE(esito);
+    EXPECT_EQ(esito->Messaggio(),
+              "Impossibile leggere il file \"" + File(FileComuni) + "\": file inesistente");
 }
