@@ -18,19 +18,6 @@
 
 namespace {
 
-// The history of the fixture table: ROMA VECCHIA (row 4, flagged "O") became ROMA, H501.
-std::string StoriaDiProva()
-{
-    std::string storico;
-    for (int riga = 0; riga < 7; ++riga) {
-        std::string r = riga == 4 ? std::string("ROMA") : std::string();
-        r.resize(34, ' ');
-        r += riga == 4 ? "RMH501" : "      ";
-        storico += r + "\r\n";
-    }
-    return storico;
-}
-
 std::string Periodo(const char *sigla, int dal, int al, const char *provincia, const char *nome)
 {
     char date[24];
