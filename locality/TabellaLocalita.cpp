@@ -360,7 +360,7 @@ EsitoFile FormaComuni(const TabellaComuni &comuni, const std::string &fileComuni
 
 } // namespace
 
-EsitoFile TabelleLocalita::Carica(const std::string &cartella)
+EsitoFile TabelleLocalita::Carica(const std::string &cartella, bool periodi)
 {
     cartellaDati = cartella;
     verificati = Verificati(cartella);
@@ -375,7 +375,7 @@ EsitoFile TabelleLocalita::Carica(const std::string &cartella)
     const std::string fileAggregazioni = TrovaFile(cartella, FileAggregazioni);
     if (auto errore = aggregazioni.Carica(fileAggregazioni))
         return verifica ? verifica : errore;
-    const EsitoFile errorePeriodi = CaricaPeriodi();
+    const EsitoFile errorePeriodi = periodi ? CaricaPeriodi() : std::nullopt;
     if (verifica)
         return verifica;
     // Vouched for by a manifest, size, count and checksum decide; a folder from elsewhere is

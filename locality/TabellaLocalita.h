@@ -159,8 +159,9 @@ struct TabelleLocalita
     // the tables loaded so far. Damage is an error too, naming the file: with a manifest, a
     // file that differs from it (the tables still hold what could be read); without one,
     // a file that is not made of records (see ControllaIntegrita). A folder without the
-    // periods file and without a manifest loads with no periods.
-    EsitoFile Carica(const std::string &cartella);
+    // periods file and without a manifest loads with no periods. Without `periodi` the
+    // periods are left for CaricaPeriodi (they are still checked against the manifest).
+    EsitoFile Carica(const std::string &cartella, bool periodi = true);
 
     // The municipality file of `cartella` alone, read once: checked with the whole folder
     // against its manifest (the manifest's own faults first), decoded; without a manifest,

@@ -94,6 +94,8 @@ private slots:
     void controlloDiUnaSiglaCessataLoDiceNeiDettagli();
     void controlloSenzaNullaDaDireLasciaIDettagliSpenti();
     void senzaPeriodiNulla();
+    void iPeriodiSiLeggonoAlPrimoBisogno();
+    void periodiIlleggibiliDettiUnaVolta();
     void unaCartellaAltruiSiCaricaRigaPerRiga_data();
     void unaCartellaAltruiSiCaricaRigaPerRiga();
 
@@ -255,6 +257,40 @@ void TestNascita::senzaPeriodiNulla()
              QStringLiteral(" Calcolo Codice Fiscale "));
     Controlla(*w, Codice("F205", 1950));
     QVERIFY(!Controllo<QToolButton>(w.get(), "spbDettagli")->isEnabled());
+}
+
+void TestNascita::iPeriodiSiLeggonoAlPrimoBisogno()
+{
+    // The start-up reads no periods; the first check does.
+    auto ambiente = Ambiente();
+    auto w = ambiente->Finestra();
+    QVERIFY(w->Tabelle().periodi.Vuota());
+    Controlla(*w, Codice("L219", 1980));
+    QCOMPARE(w->Tabelle().periodi.Righe(), 4);
+}
+
+void TestNascita::periodiIlleggibiliDettiUnaVolta()
+{
+    // A periods file of a folder from elsewhere that is no whole number of records: the
+    // window starts as ever, the first job that needs the periods says so once, and the code
+    // is computed all the same.
+    auto ambiente = Ambiente(false);
+    ambiente->ScriviFileDati(FilePeriodi, PeriodiDiProva() + "xy", RecordPeriodo);
+    RegistroMessaggi registro;
+    auto w = ambiente->Finestra();
+    QVERIFY(w->ErroreCaricamento().isEmpty());
+    DigitaDati(*w, "ROSSI", "MARIO", "M", "ROMA", "01011920");
+    Controllo<QPushButton>(w.get(), "btnCalcola")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+    QCOMPARE(registro.messaggi[0].canale, CanaleMessaggio::Eccezione);
+    QVERIFY2(registro.messaggi[0].testo.contains(QStringLiteral("WxDllper.xde")),
+             qPrintable(registro.messaggi[0].testo));
+    QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::RisultatoCalcolo);
+    QVERIFY(w->AvvisoNascita().isEmpty());
+    Controllo<QPushButton>(w.get(), "btnContinuaCalc")->click();
+    Controllo<QPushButton>(w.get(), "btnCalcola")->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(registro.messaggi.size(), 1);
 }
 
 void TestNascita::unaCartellaAltruiSiCaricaRigaPerRiga_data()

@@ -282,6 +282,9 @@ private:
     void NascitaDopoControllo(const RisultatoAnalisi &analisi);
     void NascitaDopoCalcolo(const EsitoCalcolo &esito, const std::string &sigla);
     void DimenticaNascita();
+    // Loads the periods of the place codes the first time they are needed; a file that cannot
+    // be read is reported once, and the history then knows no era.
+    void CaricaPeriodi();
     // The status bar's colour for its text: red for the warning, blue for a job.
     void AggiornaColoreStato();
     // Appends the lines about the place at the date of birth to the details lines: once
@@ -377,6 +380,7 @@ private:
     QStringList m_righeNascita;
     bool m_nascitaInSospeso = false;
     QString m_avvisoNascita;
+    bool m_periodiCaricati = false;
     QString m_lblDettagli;
     QString m_titoloDettagli = QStringLiteral("  Velmora - Dettagli");
 

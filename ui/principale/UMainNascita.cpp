@@ -54,9 +54,21 @@ void TfrmMain::AggiornaColoreStato()
     ColoreStato(pnlJobState, pnlJobState->text() == StatoAvvisoNascita ? Qt::red : Qt::blue);
 }
 
+void TfrmMain::CaricaPeriodi()
+{
+    if (m_periodiCaricati)
+        return;
+    m_periodiCaricati = true;
+    if (const EsitoFile errore = m_tabelle.CaricaPeriodi()) {
+        m_tabelle.periodi.Svuota();
+        MostraEccezione(EInOutError(QString::fromStdString(errore->Messaggio())));
+    }
+}
+
 void TfrmMain::NascitaDopoControllo(const RisultatoAnalisi &analisi)
 {
     DimenticaNascita();
+    CaricaPeriodi();
     const LuogoAllaNascita nascita =
         LuogoAllaNascitaAnalisi(m_tabelle, analisi, Adesso().date().year());
     m_righeNascita = Righe(RigheAllaNascita(nascita, analisi.luogo, analisi.provincia));
@@ -66,6 +78,7 @@ void TfrmMain::NascitaDopoControllo(const RisultatoAnalisi &analisi)
 void TfrmMain::NascitaDopoCalcolo(const EsitoCalcolo &esito, const std::string &sigla)
 {
     DimenticaNascita();
+    CaricaPeriodi();
     const std::optional<Data> data = LeggiData(esito.data, Adesso().date().year());
     if (!data)
         return;
