@@ -21,6 +21,8 @@ PACKAGES+=(libcups2-dev cups printer-driver-cups-pdf poppler-utils)
 PACKAGES+=(desktop-file-utils appstream groff-base)
 # The Italian order of the archive list: ICU's collator, opened when a list is sorted.
 PACKAGES+=(libicu-dev)
+# Lists of people and codes: the CSV reader.
+PACKAGES+=(libcsv-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

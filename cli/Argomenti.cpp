@@ -23,7 +23,10 @@ const char *const TestoUso =
     "  archivio verifica\n"
     "  dati stato\n"
     "  dati aggiorna --comuni FILE [--stati FILE]\n"
-    "  dati ripristina\n";
+    "  dati ripristina\n"
+    "  corrisponde CODICE --cognome S --nome S --sesso X --nascita GG/MM/AAAA --luogo NOME "
+    "[--provincia PP]\n"
+    "  elenco calcola|controlla|corrisponde FILE|- [--output FILE] [--colonna NOME]\n";
 
 const char *const TestoVersione = "velmora-cli 5.00\n";
 

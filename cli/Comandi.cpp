@@ -10,6 +10,7 @@
 #include "Calcolo.h"
 #include "Completamento.h"
 #include "Dati.h"
+#include "DatiPersona.h"
 #include "FileDati.h"
 #include "LuogoAllaNascita.h"
 #include "Omocodia.h"
@@ -29,10 +30,16 @@ std::optional<std::string> RifiutoForma(const std::string &codice)
     return std::string(forma.Messaggio());
 }
 
-// Checks that the command got exactly `quanti` arguments and no options other than
-// `ammesse`; on failure the usage message.
+std::string Riga(std::string testo)
+{
+    testo += '\n';
+    return testo;
+}
+
+} // namespace
+
 std::optional<std::string> ControllaArgomenti(const Argomenti &a, std::size_t quanti,
-                                              const std::set<std::string> &ammesse = {})
+                                              const std::set<std::string> &ammesse)
 {
     for (const auto &[nome, valore] : a.opzioni) {
         if (!ammesse.contains(nome))
@@ -51,40 +58,40 @@ std::string Opzione(const Argomenti &a, const std::string &nome)
     return it == a.opzioni.end() ? std::string() : it->second;
 }
 
-// The sex field holds one character and empties itself when that character is neither
-// "M" nor "F"; once it holds one of the two, further characters do not fit.
-std::string CampoSesso(std::string_view testo)
+Persona PersonaDaOpzioni(const Argomenti &a)
 {
-    for (char c : testo) {
-        if (c == 'M' || c == 'F')
-            return std::string(1, c);
-    }
-    return {};
+    Persona persona{Campo(Opzione(a, "cognome")), Campo(Opzione(a, "nome")),
+                    Campo(Opzione(a, "sesso")),   Campo(Opzione(a, "nascita")),
+                    Campo(Opzione(a, "luogo")),   std::nullopt};
+    if (a.opzioni.contains("provincia"))
+        persona.provincia = Campo(Opzione(a, "provincia"));
+    return persona;
 }
 
-// The first municipality row in file order whose trimmed name is `nome` and, when given,
-// whose trimmed province is `provincia`; -1 when none. The whole table is walked: a name
-// may begin with a character that has no first-letter run ("È..."), and a few thousand
-// rows cost nothing next to loading them.
-int RigaPerNome(const TabellaComuni &tabella, std::string_view nome,
-                const std::optional<std::string> &provincia)
+OggettoJson &ChiaviCalcolo(OggettoJson &json, const EsitoCalcolo &esito)
 {
-    nome = Rifila(nome);
-    if (nome.empty())
-        return -1;
-    for (int riga = 0; riga < tabella.Righe(); ++riga) {
-        const RigaComune &r = tabella.Riga(riga);
-        if (Rifila(r.Nome()) == nome && (!provincia || Rifila(r.Provincia()) == Rifila(*provincia)))
-            return riga;
-    }
-    return -1;
+    return json.Testo("codice", esito.codice)
+        .Testo("visualizzato", esito.visualizzato)
+        .Testo("data", esito.data);
 }
 
-std::string Riga(std::string testo)
+OggettoJson &ChiaviControlla(OggettoJson &json, const RisultatoAnalisi &r)
 {
-    testo += '\n';
-    return testo;
+    return json.Booleano("valido", r.valido)
+        .Testo("visualizzato", r.etichetta)
+        .Testo("cognome", r.cognome.value_or(""))
+        .Testo("nome", r.nome.value_or(""))
+        .Testo("sesso", r.sesso.value_or(""))
+        .Testo("data", r.data)
+        .Testo("luogo", r.luogo)
+        .Testo("provincia", r.provincia)
+        .Intero("sostituzioni", r.sostituzioni)
+        .Booleano("dettagli", r.dettagliDisponibili)
+        .Booleano("luogo_noto", r.luogoNoto)
+        .Elenco("rapporto", r.rapporto);
 }
+
+namespace {
 
 // The eras at the date of birth, one object per reading of the year that finds one.
 std::vector<OggettoJson> EpocheJson(const LuogoAllaNascita &nascita)
@@ -105,8 +112,7 @@ std::vector<OggettoJson> EpocheJson(const LuogoAllaNascita &nascita)
 std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito,
                                     DatiLocalita *caricate)
 {
-    if (auto errore =
-            ControllaArgomenti(a, 0, {"cognome", "nome", "sesso", "nascita", "luogo", "provincia"}))
+    if (auto errore = ControllaArgomenti(a, 0, OpzioniPersona))
         return ErroreUso(a, *errore);
 
     DatiLocalita proprie(a);
@@ -115,26 +121,7 @@ std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, Esito
         return ErroreDati(a, *errore);
     const TabelleLocalita &tabelle = localita.Caricate();
 
-    dati = {};
-    dati.cognome = CampoMaiuscolo(Opzione(a, "cognome"));
-    dati.nome = CampoMaiuscolo(Opzione(a, "nome"));
-    dati.sesso = CampoSesso(CampoMaiuscolo(Opzione(a, "sesso")));
-    dati.data = Campo(Opzione(a, "nascita"));
-    dati.luogo = CampoMaiuscolo(Opzione(a, "luogo"));
-    std::optional<std::string> provincia;
-    if (a.opzioni.contains("provincia"))
-        provincia = CampoMaiuscolo(Opzione(a, "provincia"));
-    // The place is taken as chosen from the list; a name with no row leaves the row's
-    // place code and province empty, which the computation refuses in its own turn.
-    dati.luogoScelto = true;
-    const int riga = RigaPerNome(tabelle.comuni, dati.luogo, provincia);
-    if (riga >= 0) {
-        const RigaComune &r = tabelle.comuni.Riga(riga);
-        dati.luogo = std::string(Rifila(r.Nome()));
-        dati.provincia = std::string(r.Provincia());
-        dati.sigla = std::string(r.Sigla());
-        dati.variazione = std::string(1, r.Variazione());
-    }
+    dati = DatiDaPersona(tabelle.comuni, PersonaDaOpzioni(a));
 
     esito = CalcolaCF(dati);
     if (!esito.Riuscito())
@@ -145,11 +132,8 @@ std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, Esito
 void StampaCalcolo(const Argomenti &a, const EsitoCalcolo &esito)
 {
     if (a.json) {
-        Stampa(OggettoJson()
-                   .Testo("codice", esito.codice)
-                   .Testo("visualizzato", esito.visualizzato)
-                   .Testo("data", esito.data)
-                   .Testo());
+        OggettoJson json;
+        Stampa(ChiaviCalcolo(json, esito).Testo());
     } else {
         Stampa(Riga(Utf8(esito.codice)));
     }
@@ -176,13 +160,11 @@ int ComandoCalcola(const Argomenti &a)
     AvvisoNascita avviso;
     if (auto errore = AvvisoLuogoAllaNascita(tabelle, nascita, dati.luogo, dati.provincia, avviso))
         return ErroreDati(a, *errore);
-    Stampa(OggettoJson()
-               .Testo("codice", esito.codice)
-               .Testo("visualizzato", esito.visualizzato)
-               .Testo("data", esito.data)
-               .Oggetti("alla_nascita", EpocheJson(nascita))
-               .Testo("avviso", avviso.testo)
-               .Testo());
+    OggettoJson json;
+    ChiaviCalcolo(json, esito)
+        .Oggetti("alla_nascita", EpocheJson(nascita))
+        .Testo("avviso", avviso.testo);
+    Stampa(json.Testo());
     return UscitaRiuscita;
 }
 
@@ -207,23 +189,12 @@ int ComandoControlla(const Argomenti &a)
         if (auto errore = localita.Periodi())
             return ErroreDati(a, *errore);
         const LuogoAllaNascita nascita = LuogoAllaNascitaAnalisi(tabelle, r, anno);
-        Stampa(OggettoJson()
-                   .Booleano("valido", r.valido)
-                   .Testo("visualizzato", r.etichetta)
-                   .Testo("cognome", r.cognome.value_or(""))
-                   .Testo("nome", r.nome.value_or(""))
-                   .Testo("sesso", r.sesso.value_or(""))
-                   .Testo("data", r.data)
-                   .Testo("luogo", r.luogo)
-                   .Testo("provincia", r.provincia)
-                   .Intero("sostituzioni", r.sostituzioni)
-                   .Booleano("dettagli", r.dettagliDisponibili)
-                   .Booleano("luogo_noto", r.luogoNoto)
-                   .Elenco("rapporto", r.rapporto)
-                   .Oggetti("alla_nascita", EpocheJson(nascita))
-                   .Booleano("luogo_attribuibile", nascita.attribuibile)
-                   .Elenco("storia_alla_nascita", RigheAllaNascita(nascita, r.luogo, r.provincia))
-                   .Testo());
+        OggettoJson json;
+        ChiaviControlla(json, r)
+            .Oggetti("alla_nascita", EpocheJson(nascita))
+            .Booleano("luogo_attribuibile", nascita.attribuibile)
+            .Elenco("storia_alla_nascita", RigheAllaNascita(nascita, r.luogo, r.provincia));
+        Stampa(json.Testo());
     } else {
         std::string testo = r.valido ? "Formalmente Corretto\n" : "Non Valido\n";
         for (const auto &riga : r.rapporto)

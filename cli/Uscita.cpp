@@ -153,6 +153,14 @@ OggettoJson &OggettoJson::Grezzo(std::string_view chiave, std::string_view json)
     return *this;
 }
 
+OggettoJson &OggettoJson::Oggetto(std::string_view chiave, const OggettoJson &oggetto)
+{
+    Chiave(chiave);
+    m_testo += oggetto.m_testo.empty() ? std::string("{") : oggetto.m_testo;
+    m_testo += '}';
+    return *this;
+}
+
 std::string OggettoJson::Testo() const
 {
     return (m_testo.empty() ? std::string("{") : m_testo) + "}\n";

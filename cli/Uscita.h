@@ -45,6 +45,8 @@ public:
     OggettoJson &Oggetti(std::string_view chiave, const std::vector<OggettoJson> &oggetti);
     // A value that is JSON already (null, an array of objects).
     OggettoJson &Grezzo(std::string_view chiave, std::string_view json);
+    // An object inside this one.
+    OggettoJson &Oggetto(std::string_view chiave, const OggettoJson &oggetto);
     // The finished object followed by a line feed.
     std::string Testo() const;
 

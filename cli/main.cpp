@@ -25,12 +25,19 @@ int main(int argc, char **argv)
     }
 
     static const std::map<std::string_view, int (*)(const Argomenti &)> comandi = {
-        {"calcola", ComandoCalcola},   {"controlla", ComandoControlla},
-        {"omocodia", ComandoOmocodia}, {"piva", ComandoPartitaIVA},
-        {"luogo", ComandoLuogo},       {"cerca", ComandoCerca},
-        {"batch", ComandoBatch},       {"cripta", ComandoConverti},
-        {"decripta", ComandoConverti}, {"archivio", ComandoArchivio},
+        {"calcola", ComandoCalcola},
+        {"controlla", ComandoControlla},
+        {"omocodia", ComandoOmocodia},
+        {"piva", ComandoPartitaIVA},
+        {"luogo", ComandoLuogo},
+        {"cerca", ComandoCerca},
+        {"batch", ComandoBatch},
+        {"cripta", ComandoConverti},
+        {"decripta", ComandoConverti},
+        {"archivio", ComandoArchivio},
         {"dati", ComandoDati},
+        {"elenco", ComandoElenco},
+        {"corrisponde", ComandoCorrisponde},
     };
     const auto comando = comandi.find(argomenti.comando);
     if (comando == comandi.end())

@@ -47,6 +47,12 @@ std::string Utf8DaWin1252(std::string_view testo)
 {
     std::string out;
     out.reserve(testo.size() + testo.size() / 4);
+    AggiungiUtf8DaWin1252(out, testo);
+    return out;
+}
+
+void AggiungiUtf8DaWin1252(std::string &out, std::string_view testo)
+{
     for (char ch : testo) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80)
@@ -56,7 +62,6 @@ std::string Utf8DaWin1252(std::string_view testo)
         else
             AggiungiUtf8(out, b);
     }
-    return out;
 }
 
 std::u16string Utf16DaWin1252(std::string_view testo)

@@ -9,6 +9,8 @@
 // Windows-1252 -> UTF-8. The five bytes that Windows-1252 leaves undefined pass as the
 // control characters of the same value.
 std::string Utf8DaWin1252(std::string_view testo);
+// The same appended to `out`.
+void AggiungiUtf8DaWin1252(std::string &out, std::string_view testo);
 
 // Windows-1252 -> UTF-16, one unit per byte (every character of the code page lies in the
 // basic plane), for the collator of the archive list.

@@ -420,6 +420,16 @@ EsitoFile LeggiFileABlocchi(const std::string &percorso,
 
 EsitoFile ScriviFileIntero(const std::string &percorso, std::string_view contenuto)
 {
+    return ScriviFileAFlusso(percorso, [&](std::FILE *f) -> EsitoFile {
+        if (std::fwrite(contenuto.data(), 1, contenuto.size(), f) != contenuto.size())
+            return Errore(percorso, errno ? errno : EIO, true);
+        return std::nullopt;
+    });
+}
+
+EsitoFile ScriviFileAFlusso(const std::string &percorso,
+                            const std::function<EsitoFile(std::FILE *)> &scrivi)
+{
     int errore = 0;
     const std::optional<fs::path> reale = FileReale(percorso, errore);
     if (!reale)
@@ -427,8 +437,9 @@ EsitoFile ScriviFileIntero(const std::string &percorso, std::string_view contenu
     FileNuovo out;
     if (!out.Crea(*reale, 0666 & ~UmaskAttuale()))
         return Errore(percorso, errno, true);
-    if (std::fwrite(contenuto.data(), 1, contenuto.size(), out.Flusso()) != contenuto.size() ||
-        !out.Sostituisci())
+    if (auto fallito = scrivi(out.Flusso()))
+        return fallito;
+    if (!out.Sostituisci())
         return Errore(percorso, errno ? errno : EIO, true);
     return std::nullopt;
 }

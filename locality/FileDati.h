@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <new>
@@ -93,6 +94,11 @@ EsitoFile LeggiFileABlocchi(const std::string &percorso,
                             const std::function<void(std::string_view blocco)> &consegna);
 // Replaces `percorso` with `contenuto` all at once: a new file, synced, renamed over it.
 EsitoFile ScriviFileIntero(const std::string &percorso, std::string_view contenuto);
+// The same with the content written piece by piece by `scrivi` into the new file; when
+// `scrivi` fails (its error is returned as it is) the new file is dropped and `percorso` left
+// as it was.
+EsitoFile ScriviFileAFlusso(const std::string &percorso,
+                            const std::function<EsitoFile(std::FILE *)> &scrivi);
 
 enum class Direzione { Cripta, Decripta };
 

@@ -46,8 +46,8 @@ inline std::string TabellaDiProva()
 }
 
 // One history record: successor name (34), province (2) and place code (4), line end.
-inline std::string StoricoDiProva(std::string_view nome = {}, std::string_view provincia = {},
-                                  std::string_view sigla = {})
+inline std::string RecordStoricoDiProva(std::string_view nome = {}, std::string_view provincia = {},
+                                        std::string_view sigla = {})
 {
     std::string r(nome);
     r.resize(34, ' ');
@@ -62,7 +62,7 @@ inline std::string StoriaDiProva()
 {
     std::string storico;
     for (int riga = 0; riga < 7; ++riga)
-        storico += riga == 4 ? StoricoDiProva("ROMA", "RM", "H501") : StoricoDiProva();
+        storico += riga == 4 ? RecordStoricoDiProva("ROMA", "RM", "H501") : RecordStoricoDiProva();
     return storico;
 }
 

@@ -1,6 +1,29 @@
 #include "ModelloComuni.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
 #include "TestoWin.h"
+
+void ImpostaVistaComuni(QTableView *vista, int larghezzaNome)
+{
+    vista->horizontalHeader()->hide();
+    vista->verticalHeader()->hide();
+    vista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vista->verticalHeader()->setMinimumSectionSize(15);
+    vista->verticalHeader()->setDefaultSectionSize(15);
+    vista->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vista->setColumnWidth(0, larghezzaNome);
+    for (int colonna = 1; colonna < 4; ++colonna)
+        vista->setColumnHidden(colonna, true);
+    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vista->setSelectionMode(QAbstractItemView::SingleSelection);
+    vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vista->setShowGrid(false);
+    vista->setWordWrap(false);
+    vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vista->setTabKeyNavigation(false);
+}
 
 ModelloComuni::ModelloComuni(const TabellaComuni &tabella, QObject *parent)
     : QAbstractTableModel(parent), m_tabella(tabella)

@@ -6,6 +6,13 @@
 
 // The municipality table as the locality list shows it: four text columns (name as stored,
 // province, place code, change flag), read from the table on demand.
+class QTableView;
+
+// A locality list over the model as every place field shows it: only the name column, as
+// wide as `larghezzaNome`, rows of 15 pixels, whole-row single selection, no headers, grid,
+// editing or horizontal scrolling.
+void ImpostaVistaComuni(QTableView *vista, int larghezzaNome);
+
 class ModelloComuni : public QAbstractTableModel
 {
     Q_OBJECT

@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QValidator>
 
+#include "Completamento.h"
+#include "TestoWin.h"
+
 namespace {
 
 // Upper case as the fields force it, one character for one (so that the caret stays put).
@@ -99,4 +102,16 @@ void TCampo::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
     if (event->key() == Qt::Key_Down)
         emit TastoGiu();
+}
+
+void MostraCompletamento(TCampo *luogo, TCampo *provincia, const StatoLuogo &stato)
+{
+    const QString testo = DaWin(stato.testo);
+    if (testo != luogo->text())
+        luogo->setText(testo);
+    if (stato.cursoreAllaFine) {
+        luogo->deselect();
+        luogo->setCursorPosition(static_cast<int>(testo.size()));
+    }
+    provincia->setText(DaWin(stato.provincia));
 }

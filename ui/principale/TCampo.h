@@ -38,4 +38,10 @@ private:
     QList<bool> m_posizioniLibere; // per position of the mask: true where a character goes
 };
 
+struct StatoLuogo;
+
+// Shows a completion of the place field: its text (when it changed), the caret at the end
+// with nothing selected after a refused character, and the province.
+void MostraCompletamento(TCampo *luogo, TCampo *provincia, const StatoLuogo &stato);
+
 // The municipality table as the locality list shows it: four text columns (name as stored,

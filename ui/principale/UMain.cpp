@@ -211,23 +211,8 @@ void TfrmMain::CreaControlli()
     stgLCLT->setGeometry(81, 210, 263, 62);
     stgLCLT->setFrameShape(QFrame::NoFrame);
     stgLCLT->setStyleSheet(QStringLiteral("QTableView { background: white; }"));
-    stgLCLT->horizontalHeader()->hide();
-    stgLCLT->verticalHeader()->hide();
-    stgLCLT->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    stgLCLT->verticalHeader()->setMinimumSectionSize(15);
-    stgLCLT->verticalHeader()->setDefaultSectionSize(15);
-    stgLCLT->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    stgLCLT->setColumnWidth(0, 230);
-    for (int colonna = 1; colonna < 4; ++colonna)
-        stgLCLT->setColumnHidden(colonna, true);
-    stgLCLT->setSelectionBehavior(QAbstractItemView::SelectRows);
-    stgLCLT->setSelectionMode(QAbstractItemView::SingleSelection);
-    stgLCLT->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    stgLCLT->setShowGrid(false);
-    stgLCLT->setWordWrap(false);
-    stgLCLT->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ImpostaVistaComuni(stgLCLT, 230);
     stgLCLT->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    stgLCLT->setTabKeyNavigation(false);
     stgLCLT->setFont(fontDati);
     stgLCLT->installEventFilter(this);
     stgLCLT->viewport()->installEventFilter(this);
@@ -386,6 +371,11 @@ void TfrmMain::CreaMenu()
     mnuEsportaPDF = voce(menuCF, "mnuEsportaPDF", QStringLiteral("Esporta &PDF..."));
     mnuSalvaImmagine = voce(menuCF, "mnuSalvaImmagine", QStringLiteral("Salva &immagine..."));
     menuCF->addSeparator();
+    mnuCorrispondenza =
+        voce(menuCF, "mnuCorrispondenza", QStringLiteral("Verifica co&rrispondenza..."));
+    mnuCorrispondenza->setEnabled(false);
+    mnuElenco = voce(menuCF, "mnuElenco", QStringLiteral("Ele&nco..."));
+    menuCF->addSeparator();
     mnuEsci = voce(menuCF, "mnuEsci", QStringLiteral("&Esci"));
 
     // Kept for its commands' enabled state; never seen.
@@ -520,6 +510,9 @@ void TfrmMain::Collega()
     connect(mnuImpostaStampante, &QAction::triggered, this,
             Comando(this, &TfrmMain::mnuImpostaStampanteClick));
     connect(mnuEsportaPDF, &QAction::triggered, this, Comando(this, &TfrmMain::mnuEsportaPDFClick));
+    connect(mnuCorrispondenza, &QAction::triggered, this,
+            Comando(this, &TfrmMain::mnuCorrispondenzaClick));
+    connect(mnuElenco, &QAction::triggered, this, Comando(this, &TfrmMain::mnuElencoClick));
     connect(mnuSalvaImmagine, &QAction::triggered, this,
             Comando(this, &TfrmMain::mnuSalvaImmagineClick));
     connect(mnuEsci, &QAction::triggered, this, Comando(this, &TfrmMain::mnuEsciClick));

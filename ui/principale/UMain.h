@@ -55,6 +55,9 @@ class TfrmOmocodia;
 class TfrmPreferenze;
 class QPainter;
 class TfrmStore;
+class TfrmCorrispondenza;
+class TfrmElenco;
+struct RichiamoElenco;
 class Sottofondo;
 struct RisultatoAnalisi;
 struct EsitoCalcolo;
@@ -132,6 +135,10 @@ public:
     void mnuVediClick();
     void mnuSalvaClick();
     void mnuCheckPIVAClick();
+    // After a check: whether the code belongs to a person typed in a small dialog.
+    void mnuCorrispondenzaClick();
+    // The list window, created on first use.
+    void mnuElencoClick();
     void mnuPreferenzeClick();
     // Updates the locality data from the register's files chosen by the user, shows what
     // changed and reloads the tables.
@@ -201,6 +208,11 @@ public:
     // `tesserino` the card is drawn and the window shows the computed result; without it
     // only the data are filled in.
     void RichiamaDaArchivio(const DatiRichiamo &dati, bool tesserino);
+    // A row of the list window: a person with a code as the archive's recall with the card,
+    // a person alone as the recall of the data, a code alone checked in check mode.
+    void RichiamaDaElenco(const RichiamoElenco &richiamo);
+    TfrmCorrispondenza *FinestraCorrispondenza() const { return m_frmCorrispondenza; }
+    TfrmElenco *FinestraElenco() const { return m_frmElenco; }
     // Hides the locality list when it is enabled (the end of every recall).
     void NascondiListaAttiva();
     // The archive window, created on first use over the archive file.
@@ -355,6 +367,8 @@ private:
     TfrmStore *m_frmStore = nullptr;
     TfrmOmocodia *m_frmOmocodia = nullptr;
     TfrmDettagli *m_frmDettagli = nullptr;
+    TfrmCorrispondenza *m_frmCorrispondenza = nullptr;
+    TfrmElenco *m_frmElenco = nullptr;
     std::unique_ptr<QPrinter> m_stampante; // the printer and settings chosen for this run
 
     // Workflow.
@@ -466,6 +480,8 @@ private:
     QAction *mnuImpostaStampante = nullptr;
     QAction *mnuEsportaPDF = nullptr;
     QAction *mnuSalvaImmagine = nullptr;
+    QAction *mnuCorrispondenza = nullptr;
+    QAction *mnuElenco = nullptr;
     QAction *mnuEsci = nullptr;
     QAction *mnuArchivio = nullptr;
     QAction *mnuVedi = nullptr;

@@ -117,6 +117,10 @@ void TfrmMain::ImpostaStato(Stato stato)
         return;
     }
 
+    // Whether a checked code belongs to a person: only while a check's result is on show.
+    mnuCorrispondenza->setEnabled((stato == Stato::Valido || stato == Stato::NonValido) &&
+                                  m_ultimoLavoro == Lavoro::Controllo);
+
     if (valido || nonValido) {
         // The validity marks; a computed result shows the valid mark.
         PannelloValidita(true);
@@ -516,17 +520,10 @@ void TfrmMain::edtLuogoDiNascitaChange()
     const StatoLuogo dopo = Completa(m_tabelle.comuni, AWin(edtLuogoDiNascita->text()), prima);
 
     m_inCompletamento = true;
-    const QString testo = DaWin(dopo.testo);
-    if (testo != edtLuogoDiNascita->text())
-        edtLuogoDiNascita->setText(testo);
-    if (dopo.cursoreAllaFine) {
-        edtLuogoDiNascita->deselect();
-        edtLuogoDiNascita->setCursorPosition(static_cast<int>(testo.size()));
-    }
-    edtProvincia->setText(DaWin(dopo.provincia));
+    MostraCompletamento(edtLuogoDiNascita, edtProvincia, dopo);
     m_inCompletamento = false;
     stgLCLT->setEnabled(true);
-    if (dopo.riga != RigaCorrente() || testo.isEmpty())
+    if (dopo.riga != RigaCorrente() || dopo.testo.empty())
         ImpostaRigaCorrente(dopo.riga);
     else
         stgLCLT->scrollTo(m_modello->index(dopo.riga, 0), QAbstractItemView::PositionAtTop);
