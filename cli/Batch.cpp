@@ -32,6 +32,7 @@
 #include "Comandi.h"
 #include "Dati.h"
 #include "TabellaLocalita.h"
+#include "Testo.h"
 #include "Uscita.h"
 
 namespace {
@@ -44,27 +45,6 @@ constexpr std::size_t CopiaFissa = 32;
 
 // The answers of a block of lines, written where they stay until they are sent.
 using Risposte = ContenutoFile;
-
-// Upper case of plain ASCII letters into `verso`; the bits of all bytes or-ed together, so
-// that a byte above 0x7F shows, and whether a control character (a tab among them) was seen.
-// With `Fisso` the length is known when compiling: the common sixteen-character line then
-// takes a single vector step.
-template <std::size_t Fisso>
-unsigned char Maiuscolo(const char *testo, char *verso, std::size_t n, bool &controllo)
-{
-    if constexpr (Fisso != 0)
-        n = Fisso;
-    unsigned char alto = 0;
-    unsigned char controlli = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(testo[i]);
-        alto |= c;
-        controlli |= static_cast<unsigned char>(c < 0x20 || c == 0x7F);
-        verso[i] = static_cast<char>(static_cast<unsigned char>(c - 'a') < 26 ? c - 32 : c);
-    }
-    controllo = controlli != 0;
-    return alto;
-}
 
 // The echo of a line that holds a control character or a byte above 0x7F: a tab would split
 // the echo into columns of its own, so it becomes a blank; a byte that is no UTF-8 becomes
@@ -108,20 +88,6 @@ char *TrovaACapo(char *testo)
         }
         testo += sizeof parola;
     }
-}
-
-// Whether the line at `testo` is sixteen characters long, as nearly every line of a batch:
-// no line feed among its first sixteen bytes, one right after them. The seventeen bytes are
-// there (the input buffer has room past its data, and a line feed is put after it).
-inline bool UnCodice(const char *testo)
-{
-    using Vettore = char __attribute__((vector_size(16)));
-    Vettore v;
-    std::memcpy(&v, testo, sizeof v);
-    const Vettore uguali = v == '\n';
-    std::uint64_t parti[2];
-    std::memcpy(parti, &uguali, sizeof parti);
-    return (parti[0] | parti[1]) == 0 && testo[16] == '\n';
 }
 
 // Room a block of lines needs past its data: the line feed put after it, and the fixed-size
@@ -418,8 +384,11 @@ void Batch::Riga(const char *testo, std::size_t n)
     // through the conversion of the other commands.
     char *const maiuscolo = m_maiuscolo.get();
     bool controllo = false;
-    const unsigned char alto = n == 16 ? Maiuscolo<16>(testo, maiuscolo, 16, controllo)
-                                       : Maiuscolo<0>(testo, maiuscolo, n, controllo);
+    // A control character (a tab among them) is noted for the echo.
+    auto diControllo = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    const unsigned char alto =
+        n == 16 ? MaiuscoloAscii<16>(testo, maiuscolo, 16, diControllo, controllo)
+                : MaiuscoloAscii<0>(testo, maiuscolo, n, diControllo, controllo);
     const int nuova = 1 - m_sospesa;
     EsitoRapido &esito = m_esiti[nuova];
     if (alto < 0x80)
@@ -477,7 +446,9 @@ char *Batch::RigheIntere(char *testo, char *fineDati)
     *fineDati = '\n';
     char *riga = testo;
     for (;;) {
-        char *a_capo = UnCodice(riga) ? riga + 16 : TrovaACapo(riga);
+        // The seventeen bytes are there: the input buffer has room past its data, and a line
+        // feed is put after it.
+        char *a_capo = RigaDiSedici(riga) ? riga + 16 : TrovaACapo(riga);
         if (a_capo == fineDati)
             return riga;
         RigaQualsiasi(riga, static_cast<std::size_t>(a_capo - riga));

@@ -271,26 +271,50 @@ ElaboratoreElenco::ElaboratoreElenco(const TabelleLocalita &tabelle, const Stori
     : m_tabelle(tabelle), m_storia(storia), m_lavoro(lavoro), m_colonne(colonne),
       m_formato(formato), m_campiIntestazione(campiIntestazione), m_completo(completo),
       m_anno(annoCorrente > 0 ? annoCorrente : AnnoCorrente()),
-      m_analizzatore(tabelle.comuni, m_anno), m_nomi(tabelle.comuni),
-      m_classi(Classi(formato.separatore))
+      m_analizzatore(tabelle.comuni, m_anno), m_classi(Classi(formato.separatore))
 {
     for (const auto &n : Necessarie(lavoro))
         m_ultimaNecessaria = std::max(m_ultimaNecessaria, m_colonne.*n.colonna);
+    if (lavoro != LavoroElenco::Controlla)
+        m_nomi.emplace(tabelle.comuni);
     // A check writes the place and province of a row many times over: their text in the
     // list's encoding, delimiter first, unless they would need quoting.
     if (lavoro == LavoroElenco::Controlla) {
-        m_colonneLuogo.resize(static_cast<std::size_t>(tabelle.comuni.Righe()));
+        m_colonneLuogo.resize(static_cast<std::size_t>(tabelle.comuni.Righe()) * PostoLuogo);
+        std::string colonne;
         for (int riga = 0; riga < tabelle.comuni.Righe(); ++riga) {
             const RigaComune &r = tabelle.comuni.Riga(riga);
             const std::string_view luogo = Rifila(r.Nome());
             const std::string_view provincia = Rifila(r.Provincia());
+            char *posto = m_colonneLuogo.data() + static_cast<std::size_t>(riga) * PostoLuogo;
+            // Plain ASCII that needs no quoting, nearly every row, is written as it is.
+            if (luogo.size() + provincia.size() + 2 < PostoLuogo) {
+                unsigned char classi = 0;
+                for (const char c : luogo)
+                    classi |= m_classi.classe[static_cast<unsigned char>(c)];
+                for (const char c : provincia)
+                    classi |= m_classi.classe[static_cast<unsigned char>(c)];
+                if (classi == 0) {
+                    char *p = posto + 1;
+                    *p++ = formato.separatore;
+                    p = std::copy(luogo.begin(), luogo.end(), p);
+                    *p++ = formato.separatore;
+                    p = std::copy(provincia.begin(), provincia.end(), p);
+                    posto[0] = static_cast<char>(p - posto - 1);
+                    continue;
+                }
+            }
             if (DaQuotare(luogo, formato.separatore) || DaQuotare(provincia, formato.separatore))
                 continue;
-            std::string &colonne = m_colonneLuogo[static_cast<std::size_t>(riga)];
+            colonne.clear();
             colonne += formato.separatore;
             AggiungiTesto(colonne, formato, luogo);
             colonne += formato.separatore;
             AggiungiTesto(colonne, formato, provincia);
+            if (colonne.size() >= PostoLuogo)
+                continue;
+            posto[0] = static_cast<char>(colonne.size());
+            std::memcpy(posto + 1, colonne.data(), colonne.size());
         }
     }
 }
@@ -383,7 +407,7 @@ void ElaboratoreElenco::Elabora(RecordCsv &record, RigaElenco &riga) const
 void ElaboratoreElenco::Calcola(RigaElenco &riga) const
 {
     riga.calcolo = CalcolaCF(DatiDaPersona(
-        m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno, &m_nomi));
+        m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno, &*m_nomi));
     if (riga.calcolo.Riuscito()) {
         riga.esito = EsitoRiga::Valida;
         riga.aggiunte[0] = riga.calcolo.codice;
@@ -447,99 +471,142 @@ void ElaboratoreElenco::Controlla(RigaElenco &riga) const
         riga.analisi = m_analizzatore.Analizza(riga.codice, riga.codice, false);
 }
 
-bool ElaboratoreElenco::ControllaLinea(std::string_view linea, std::string &out,
-                                       EsitoRiga &esito) const
+char *ElaboratoreElenco::ScriviValore(char *p, std::string_view valore) const
 {
-    if (m_lavoro != LavoroElenco::Controlla || m_completo || m_formato.virgolette)
+    const auto &classe = m_classi.classe;
+    *p++ = m_formato.separatore;
+    for (const char c : valore) {
+        const auto b = static_cast<unsigned char>(c);
+        if (classe[b] == 0) {
+            *p++ = c;
+            continue;
+        }
+        if (c == m_formato.separatore || c == '"')
+            return nullptr;
+        if (c == '\n' || c == '\r') {
+            *p++ = ' ';
+        } else if (b < 0x80 || m_formato.win1252) {
+            *p++ = c;
+        } else if (b >= 0xA0) {
+            *p++ = static_cast<char>(0xC0 | (b >> 6));
+            *p++ = static_cast<char>(0x80 | (b & 0x3F));
+        } else {
+            return nullptr;
+        }
+    }
+    return p;
+}
+
+const char *ElaboratoreElenco::PostoDellaRiga(int riga) const
+{
+    const std::size_t inizio = static_cast<std::size_t>(riga) * PostoLuogo;
+    return riga >= 0 && inizio < m_colonneLuogo.size() ? m_colonneLuogo.data() + inizio : nullptr;
+}
+
+bool ElaboratoreElenco::EsaminaLinea(std::string_view linea, LineaControllata &c) const
+{
+    if (m_lavoro != LavoroElenco::Controlla || m_completo || m_formato.virgolette ||
+        linea.size() > SpazioRisposta / 2)
         return false;
     // The code's field, and whether the line has exactly the header's fields, not all empty.
     const char separatore = m_formato.separatore;
     std::string_view codice;
-    std::size_t campi = 0;
-    bool vuota = true;
-    for (std::size_t i = 0;;) {
-        const std::size_t fine = linea.find(separatore, i);
-        const std::string_view campo = linea.substr(i, fine == linea.npos ? linea.npos : fine - i);
-        if (static_cast<int>(campi) == m_colonne.codice)
-            codice = campo;
-        vuota = vuota && campo.empty();
-        ++campi;
-        if (fine == linea.npos)
-            break;
-        i = fine + 1;
+    if (m_campiIntestazione == 1) {
+        // A list of codes alone: the line is the field (a delimiter in it is seen below, as
+        // the blanks around a code are never one).
+        if (linea.empty())
+            return false;
+        codice = linea;
+    } else {
+        std::size_t campi = 0;
+        bool vuota = true;
+        for (std::size_t i = 0;;) {
+            const std::size_t fine = linea.find(separatore, i);
+            const std::string_view campo =
+                linea.substr(i, fine == linea.npos ? linea.npos : fine - i);
+            if (static_cast<int>(campi) == m_colonne.codice)
+                codice = campo;
+            vuota = vuota && campo.empty();
+            ++campi;
+            if (fine == linea.npos)
+                break;
+            i = fine + 1;
+        }
+        if (campi != m_campiIntestazione || vuota)
+            return false;
     }
     codice = Rifila(codice);
-    if (campi != m_campiIntestazione || vuota || codice.size() > 32)
+    if (codice.size() > c.maiuscolo.size())
         return false;
     // The code as the code field holds it; anything beyond ASCII takes the general way.
-    char maiuscolo[32];
-    for (std::size_t i = 0; i < codice.size(); ++i) {
-        const auto c = static_cast<unsigned char>(codice[i]);
-        if (c >= 0x80)
-            return false;
-        maiuscolo[i] = static_cast<char>(static_cast<unsigned>(c - 'a') < 26u ? c - 32 : c);
-    }
-    const std::string_view testo(maiuscolo, codice.size());
-    const EsitoRapido verdetto = m_analizzatore.Verifica(testo);
-
-    // The line as it was, then the answer, put together in a buffer and appended at once; a
-    // value that would need quoting or the general conversion to UTF-8 leaves the line to
-    // the general way.
-    const auto &classe = m_classi.classe;
-    char buffer[1024];
-    if (linea.size() > 512)
+    bool diviso = false;
+    auto delimitatore = [separatore](unsigned char b) {
+        return b == static_cast<unsigned char>(separatore);
+    };
+    const unsigned char alto =
+        codice.size() == 16
+            ? MaiuscoloAscii<16>(codice.data(), c.maiuscolo.data(), 16, delimitatore, diviso)
+            : MaiuscoloAscii<0>(codice.data(), c.maiuscolo.data(), codice.size(), delimitatore,
+                                diviso);
+    if (alto >= 0x80 || diviso)
         return false;
-    std::memcpy(buffer, linea.data(), linea.size());
-    std::size_t n = linea.size();
-    const auto valori = RisposteControllo(verdetto, verdetto.sesso);
-    for (std::size_t i = 0; i < valori.size(); ++i) {
-        const std::string_view valore = valori[i];
-        if (n + 2 * valore.size() + 4 > sizeof buffer)
-            return false;
-        // The place and province of a row as a line writes them, made once for the list.
-        if (i == 3 && verdetto.riga >= 0 &&
-            !m_colonneLuogo[static_cast<std::size_t>(verdetto.riga)].empty()) {
-            const std::string &colonne = m_colonneLuogo[static_cast<std::size_t>(verdetto.riga)];
-            if (n + colonne.size() > sizeof buffer)
-                return false;
-            std::memcpy(buffer + n, colonne.data(), colonne.size());
-            n += colonne.size();
-            ++i; // the province is written too
-            continue;
-        }
-        buffer[n++] = separatore;
-        // The verdict of nearly every row, its UTF-8 form known.
-        if (valore.data() == Si.data() && !m_formato.win1252) {
-            std::memcpy(buffer + n, SiUtf8.data(), SiUtf8.size());
-            n += SiUtf8.size();
-            continue;
-        }
-        for (const char c : valore) {
-            const auto b = static_cast<unsigned char>(c);
-            if (classe[b] == 0) {
-                buffer[n++] = c;
-                continue;
-            }
-            if (c == separatore || c == '"')
-                return false;
-            if (c == '\n' || c == '\r') {
-                buffer[n++] = ' ';
-            } else if (b < 0x80 || m_formato.win1252) {
-                buffer[n++] = c;
-            } else if (b >= 0xA0) {
-                buffer[n++] = static_cast<char>(0xC0 | (b >> 6));
-                buffer[n++] = static_cast<char>(0x80 | (b & 0x3F));
-            } else {
-                return false;
-            }
-        }
+    c.linea = linea;
+    c.lunghezza = codice.size();
+    m_analizzatore.Verifica({c.maiuscolo.data(), c.lunghezza}, c.verdetto);
+    if (const char *posto = PostoDellaRiga(c.verdetto.riga))
+        __builtin_prefetch(posto);
+    return true;
+}
+
+char *ElaboratoreElenco::ScriviLinea(const LineaControllata &c, char *verso, EsitoRiga &esito) const
+{
+    // The line as it was, then the answer's columns; a value that would need quoting or the
+    // general conversion to UTF-8 leaves the line to the general way.
+    const EsitoRapido &verdetto = c.verdetto;
+    const char separatore = m_formato.separatore;
+    char *p = verso;
+    std::memcpy(p, c.linea.data(), c.linea.size());
+    p += c.linea.size();
+    *p++ = separatore;
+    // The verdict of nearly every row, its form in the list's encoding known.
+    const std::string_view si = m_formato.win1252 ? Si : SiUtf8;
+    const std::string_view verdettoTesto = verdetto.valido ? si : No;
+    std::memcpy(p, verdettoTesto.data(), verdettoTesto.size());
+    p += verdettoTesto.size();
+    *p++ = separatore;
+    if (verdetto.sesso != 0)
+        *p++ = verdetto.sesso;
+    *p++ = separatore;
+    // All eight characters of the date are copied whatever its length, digits and slashes.
+    std::memcpy(p, verdetto.data.data(), verdetto.data.size());
+    p += verdetto.lunghezzaData;
+    // The place and province of a row as a line writes them, made once for the list: the
+    // whole slot is copied at once, whatever the text's length (the output has room).
+    const char *posto = PostoDellaRiga(verdetto.riga);
+    if (posto && posto[0] != 0) {
+        std::memcpy(p, posto + 1, PostoLuogo - 1);
+        p += static_cast<unsigned char>(posto[0]);
+    } else {
+        p = ScriviValore(p, verdetto.luogo);
+        if (p)
+            p = ScriviValore(p, verdetto.provincia);
+        if (!p)
+            return nullptr;
+    }
+    if (verdetto.problema.empty()) {
+        *p++ = separatore;
+    } else {
+        if (verdetto.problema.size() > SpazioRisposta / 8)
+            return nullptr;
+        p = ScriviValore(p, verdetto.problema);
+        if (!p)
+            return nullptr;
     }
     if (m_formato.crlf)
-        buffer[n++] = '\r';
-    buffer[n++] = '\n';
-    out.append(buffer, n);
-    esito = EsitoControllo(verdetto, testo);
-    return true;
+        *p++ = '\r';
+    *p++ = '\n';
+    esito = EsitoControllo(verdetto, {c.maiuscolo.data(), c.lunghezza});
+    return p;
 }
 
 void ElaboratoreElenco::Corrisponde(RigaElenco &riga) const
@@ -548,7 +615,7 @@ void ElaboratoreElenco::Corrisponde(RigaElenco &riga) const
     riga.corrispondenza = Corrispondenza(
         riga.codice,
         DatiDaPersona(m_tabelle.comuni, PersonaDaCampi(riga.campi, m_colonne, m_formato), m_anno,
-                      &m_nomi),
+                      &*m_nomi),
         m_storia);
     riga.calcolo = riga.corrispondenza.calcolo;
     const EsitoCorrispondenza &e = riga.corrispondenza;
@@ -725,6 +792,16 @@ EsitoFile FileUtf8(int fd, const std::string &nome, bool &utf8)
     return std::nullopt;
 }
 
+// The line feed that ends the line at `testo`; there is one before `fine`. A line of a code
+// alone is told at one look.
+const char *FineLinea(const char *testo, const char *fine)
+{
+    if (fine - testo > 16 && RigaDiSedici(testo))
+        return testo + 16;
+    return static_cast<const char *>(
+        std::memchr(testo, '\n', static_cast<std::size_t>(fine - testo)));
+}
+
 // A row of empty fields only (";;;") is an empty line of a spreadsheet.
 bool RecordVuoto(const RecordCsv &record)
 {
@@ -750,7 +827,7 @@ public:
         if (sched_getaffinity(0, sizeof insieme, &insieme) == 0)
             core = CPU_COUNT(&insieme);
         const int lavoratori = std::clamp(core, 1, 16);
-        m_massimoInVolo = static_cast<std::size_t>(lavoratori) * 2 + 2;
+        m_massimoInVolo = static_cast<std::size_t>(lavoratori) + 2;
         for (int i = 0; i < lavoratori; ++i)
             m_lavoratori.emplace_back([this] { Lavora(); });
     }
@@ -772,13 +849,18 @@ public:
             Spedisci();
     }
 
-    // Takes a line without quotes into the current block.
-    void AggiungiLinea(std::string_view linea, long long riga)
+    // Takes a run of lines without quotes, the first at row `riga`, into the current block;
+    // each line of the block's text ends in a line feed.
+    void AggiungiLinee(std::string_view linee, long long riga)
     {
         Lotto &l = Corrente();
-        l.voci.push_back({riga, l.testo.size(), linea.size(), std::string::npos});
-        l.testo += linea;
-        if (l.voci.size() == RigheLotto)
+        l.voci.push_back({riga, l.testo.size(), linee.size(), std::string::npos});
+        l.testo += linee;
+        if (!linee.ends_with('\n')) {
+            l.testo += '\n';
+            ++l.voci.back().lunghezza;
+        }
+        if (l.voci.size() == RigheLotto || l.testo.size() >= TestoLotto)
             Spedisci();
     }
 
@@ -802,15 +884,18 @@ public:
 
 private:
     static constexpr std::size_t RigheLotto = 4096;
+    static constexpr std::size_t TestoLotto = std::size_t{1} << 17;
+    // Room for the answers of a block of codes from the start: growing it would copy them.
+    static constexpr std::size_t UscitaLotto = 4 * (TestoLotto + Blocco);
 
-    // One row of a block: a record read by the general way, or a line without quotes kept
-    // whole in the block's text.
+    // One piece of a block: a record read by the general way, or a run of lines without
+    // quotes kept whole in the block's text.
     struct Voce
     {
-        long long riga;
-        std::size_t inizio; // of the line in `testo`
+        long long riga;     // of the record, or of the run's first line
+        std::size_t inizio; // of the run in `testo`
         std::size_t lunghezza;
-        std::size_t record; // the record's index, or npos for a line
+        std::size_t record; // the record's index, or npos for a run of lines
     };
 
     struct Lotto
@@ -819,7 +904,8 @@ private:
         std::size_t numero = 0;
         std::vector<Voce> voci;
         std::string testo;
-        std::string uscita;
+        std::string uscita; // the answers are its first `scritte` bytes; it only grows
+        std::size_t scritte = 0;
         ConteggiElenco conteggi;
         bool pronto = false;
     };
@@ -867,7 +953,8 @@ private:
         m_conteggi.valide += primo->conteggi.valide;
         m_conteggi.nonValide += primo->conteggi.nonValide;
         m_conteggi.rifiutate += primo->conteggi.rifiutate;
-        if (auto errore = m_destinazione.scrivi(primo->uscita))
+        if (auto errore =
+                m_destinazione.scrivi(std::string_view(primo->uscita).substr(0, primo->scritte)))
             m_errore = errore;
         blocco.lock();
         m_liberi.push_back(std::move(primo));
@@ -876,7 +963,8 @@ private:
     void Lavora()
     {
         RigaElenco riga;
-        RecordCsv sciolto; // a line split for the general way
+        RecordCsv sciolto;   // a line split for the general way
+        std::string scritta; // a row written by the general way
         for (;;) {
             std::shared_ptr<Lotto> lotto;
             {
@@ -887,31 +975,84 @@ private:
                 lotto = m_daFare.front();
                 m_daFare.pop_front();
             }
-            lotto->uscita.clear();
+            // The answers are written straight into the block's text of answers, grown when
+            // a row might not fit.
+            std::string &uscita = lotto->uscita;
+            if (uscita.size() < UscitaLotto)
+                uscita.resize(UscitaLotto);
+            std::size_t pieno = 0;
+            auto spazio = [&](std::size_t n) {
+                if (pieno + n > uscita.size())
+                    uscita.resize(std::max(uscita.size() * 2, pieno + n));
+                return uscita.data() + pieno;
+            };
+            auto rispondi = [&](RecordCsv &record) {
+                if (RecordVuoto(record))
+                    return;
+                m_elaboratore.Elabora(record, riga);
+                lotto->conteggi.Conta(riga.esito);
+                scritta.clear();
+                m_destinazione.formatta(riga, scritta);
+                std::memcpy(spazio(scritta.size()), scritta.data(), scritta.size());
+                pieno += scritta.size();
+            };
+            // A line whose answer is still to be written, examined by the fast way.
+            ElaboratoreElenco::LineaControllata esaminate[2];
+            int sospesa = 0;
+            bool haSospesa = false;
+            auto generale = [&](std::string_view linea, long long numero) {
+                sciolto.numero = 0;
+                sciolto.riga = numero;
+                LettoreCsv::DividiLinea(linea, m_elaboratore.Formato().separatore, sciolto);
+                rispondi(sciolto);
+            };
+            auto scriviSospesa = [&] {
+                if (!haSospesa)
+                    return;
+                haSospesa = false;
+                const ElaboratoreElenco::LineaControllata &c = esaminate[sospesa];
+                char *verso = spazio(c.linea.size() + ElaboratoreElenco::SpazioRisposta);
+                EsitoRiga esito;
+                if (char *scritto = m_elaboratore.ScriviLinea(c, verso, esito)) {
+                    pieno += static_cast<std::size_t>(scritto - verso);
+                    lotto->conteggi.Conta(esito);
+                } else {
+                    generale(c.linea, c.riga);
+                }
+            };
             lotto->conteggi = {};
             for (const Voce &voce : lotto->voci) {
-                RecordCsv *record = nullptr;
                 if (voce.record != std::string::npos) {
-                    record = &lotto->record[voce.record];
-                } else {
-                    const std::string_view linea(lotto->testo.data() + voce.inizio, voce.lunghezza);
-                    EsitoRiga esito;
-                    if (m_destinazione.formattaCsv &&
-                        m_elaboratore.ControllaLinea(linea, lotto->uscita, esito)) {
-                        lotto->conteggi.Conta(esito);
-                        continue;
-                    }
-                    sciolto.numero = 0;
-                    sciolto.riga = voce.riga;
-                    LettoreCsv::DividiLinea(linea, m_elaboratore.Formato().separatore, sciolto);
-                    record = &sciolto;
-                }
-                if (RecordVuoto(*record))
+                    rispondi(lotto->record[voce.record]);
                     continue;
-                m_elaboratore.Elabora(*record, riga);
-                lotto->conteggi.Conta(riga.esito);
-                m_destinazione.formatta(riga, lotto->uscita);
+                }
+                const char *p = lotto->testo.data() + voce.inizio;
+                const char *const fine = p + voce.lunghezza;
+                for (long long numero = voce.riga; p < fine; ++numero) {
+                    const char *a_capo = FineLinea(p, fine);
+                    std::string_view linea(p, static_cast<std::size_t>(a_capo - p));
+                    p = a_capo + 1;
+                    if (linea.ends_with('\r'))
+                        linea.remove_suffix(1);
+                    if (linea.empty())
+                        continue;
+                    // The line is examined, then the answer of the one before it written.
+                    if (m_destinazione.formattaCsv) {
+                        ElaboratoreElenco::LineaControllata &nuova = esaminate[1 - sospesa];
+                        if (m_elaboratore.EsaminaLinea(linea, nuova)) {
+                            nuova.riga = numero;
+                            scriviSospesa();
+                            sospesa = 1 - sospesa;
+                            haSospesa = true;
+                            continue;
+                        }
+                    }
+                    scriviSospesa();
+                    generale(linea, numero);
+                }
+                scriviSospesa();
             }
+            lotto->scritte = pieno;
             {
                 std::lock_guard blocco(m_mutex);
                 lotto->pronto = true;
@@ -1056,10 +1197,10 @@ EsitoElenco EseguiElenco(const std::string &percorso, const OpzioniElenco &opzio
                 destinazione.intestazione(formato, intestazione, *elaboratore);
             if (destinazione.formatta) {
                 parallelo = std::make_unique<Parallelo>(*elaboratore, destinazione);
-                lettore.ConsegnaLinee([&](std::string_view linea, long long numero) {
+                lettore.ConsegnaLinee([&](std::string_view linee, long long numero) {
                     if (fermato)
                         return;
-                    parallelo->AggiungiLinea(linea, numero);
+                    parallelo->AggiungiLinee(linee, numero);
                     fermato = parallelo->Fallito();
                 });
             }

@@ -112,10 +112,25 @@ public:
     // The record's fields pass to the row (the record keeps the row's previous ones).
     void Elabora(RecordCsv &record, RigaElenco &riga) const;
 
-    // A line of the list read without quotes, checked and written as ScriviRigaCsv writes
-    // it straight from the line (the check of a list of codes, row by row as fast as the
-    // batch); false, with nothing written, when the line needs the general way.
-    bool ControllaLinea(std::string_view linea, std::string &out, EsitoRiga &esito) const;
+    // A line of the list read without quotes (no line end), checked and written as
+    // ScriviRigaCsv writes it straight from the line (the check of a list of codes, row by
+    // row as fast as the batch). In two steps, so that the next line is examined while what
+    // the last one's answer copies is on its way to the cache: EsaminaLinea checks the code
+    // into `linea` (false when the line needs the general way); ScriviLinea writes the line
+    // and its answer into `verso`, which has room for the line and SpazioRisposta bytes
+    // more, and returns the end of what it wrote, or null, with nothing written that counts,
+    // when the answer needs the general way.
+    struct LineaControllata
+    {
+        std::string_view linea;
+        long long riga = 0; // for the caller
+        std::array<char, 32> maiuscolo{};
+        std::size_t lunghezza = 0; // of the code in `maiuscolo`
+        EsitoRapido verdetto;
+    };
+    static constexpr std::size_t SpazioRisposta = 1024;
+    bool EsaminaLinea(std::string_view linea, LineaControllata &controllata) const;
+    char *ScriviLinea(const LineaControllata &controllata, char *verso, EsitoRiga &esito) const;
 
     const ColonneElenco &Colonne() const { return m_colonne; }
     const FormatoCsv &Formato() const { return m_formato; }
@@ -137,10 +152,20 @@ private:
     bool m_completo;
     int m_anno;
     AnalizzatoreCF m_analizzatore;
-    IndiceNomi m_nomi;                       // the places by name, for the people of the list
-    ClassiByte m_classi;                     // what each byte needs when a row is written at once
-    std::vector<std::string> m_colonneLuogo; // per row: ";NAME;PR" as a check writes it
-    int m_ultimaNecessaria = -1;             // the rightmost column the work reads
+    // The places by name, for the people of the list (a check of codes alone needs none).
+    std::optional<IndiceNomi> m_nomi;
+    // A value of an answer written into `p` as a row written at once writes it, the delimiter
+    // first; null when it needs quoting or the general conversion.
+    char *ScriviValore(char *p, std::string_view valore) const;
+    // The place slot of a municipality row; null for no row.
+    const char *PostoDellaRiga(int riga) const;
+
+    ClassiByte m_classi; // what each byte needs when a row is written at once
+    // Per municipality row, a slot of PostoLuogo bytes: the length of ";NAME;PR" as a check
+    // writes it, then that text; length 0 when it takes the general way.
+    static constexpr std::size_t PostoLuogo = 32;
+    std::vector<char> m_colonneLuogo;
+    int m_ultimaNecessaria = -1; // the rightmost column the work reads
 };
 
 // A field of a list as engine text: in a UTF-8 list a field that is no UTF-8 is taken as

@@ -1,7 +1,9 @@
 #include "LettoreCsv.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +51,29 @@ std::size_t FinePrimaRiga(std::string_view testo)
             return i;
     }
     return std::string_view::npos;
+}
+
+// How many line feeds `testo` holds, sixteen bytes at a time: each byte of a vector counts
+// the line feeds seen in its place, summed before any of them can overflow.
+long long ContaRighe(std::string_view testo)
+{
+    using Vettore = char __attribute__((vector_size(16)));
+    long long righe = 0;
+    std::size_t i = 0;
+    while (i + sizeof(Vettore) <= testo.size()) {
+        Vettore conti{};
+        const std::size_t passi = std::min<std::size_t>((testo.size() - i) / sizeof(Vettore), 255);
+        for (std::size_t k = 0; k < passi; ++k, i += sizeof(Vettore)) {
+            Vettore v;
+            std::memcpy(&v, testo.data() + i, sizeof v);
+            conti -= v == '\n'; // -1 where equal
+        }
+        for (std::size_t k = 0; k < sizeof(Vettore); ++k)
+            righe += static_cast<unsigned char>(conti[k]);
+    }
+    for (; i < testo.size(); ++i)
+        righe += testo[i] == '\n';
+    return righe;
 }
 
 } // namespace
@@ -188,6 +213,32 @@ bool LettoreCsv::Riga(std::string_view riga, bool virgolette, bool ritorni)
     return true;
 }
 
+std::size_t LettoreCsv::Linee(std::string_view testo, bool virgolette, bool ritorni)
+{
+    if (!m_linea || m_inCsv || !m_resto.empty() || testo.size() > m_massimo)
+        return 0;
+    // The run ends before the first quote, and before a carriage return that is not part of a
+    // line end: the line that holds either is read by libcsv.
+    std::size_t limite = virgolette ? std::min(testo.find('"'), testo.size()) : testo.size();
+    for (std::size_t cr = ritorni ? testo.find('\r') : testo.npos; cr < limite;
+         cr = testo.find('\r', cr + 1)) {
+        if (cr + 1 < testo.size() && testo[cr + 1] != '\n') {
+            limite = cr;
+            break;
+        }
+    }
+    const void *ultimo = limite > 0 ? ::memrchr(testo.data(), '\n', limite) : nullptr;
+    if (!ultimo)
+        return 0;
+    const std::string_view linee = testo.substr(
+        0, static_cast<std::size_t>(static_cast<const char *>(ultimo) - testo.data()) + 1);
+    const long long prima = m_record.riga + 1;
+    m_record.riga += ContaRighe(linee);
+    m_crPrima = false;
+    m_linea(linee, prima);
+    return linee.size();
+}
+
 bool LettoreCsv::Analizza(std::string_view testo)
 {
     const bool virgolette = testo.find('"') != std::string_view::npos;
@@ -210,6 +261,10 @@ bool LettoreCsv::Analizza(std::string_view testo)
             }
             m_resto.append(testo);
             return true;
+        }
+        if (const std::size_t n = Linee(testo, virgolette, ritorni); n > 0) {
+            testo.remove_prefix(n);
+            continue;
         }
         std::string_view riga = testo.substr(0, acapo + 1);
         testo.remove_prefix(acapo + 1);
@@ -290,7 +345,15 @@ bool Utf8Valido(std::string_view testo)
     const auto *p = reinterpret_cast<const unsigned char *>(testo.data());
     const auto *fine = p + testo.size();
     while (p < fine) {
-        // Eight plain ASCII bytes at a time.
+        // Plain ASCII thirty-two, then eight bytes at a time.
+        if (fine - p >= 32) {
+            std::uint64_t parole[4];
+            __builtin_memcpy(parole, p, sizeof parole);
+            if (((parole[0] | parole[1] | parole[2] | parole[3]) & 0x8080808080808080u) == 0) {
+                p += 32;
+                continue;
+            }
+        }
         if (fine - p >= 8) {
             std::uint64_t parola;
             __builtin_memcpy(&parola, p, 8);

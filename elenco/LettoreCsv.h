@@ -52,10 +52,12 @@ public:
     // The end of the input: the last record, even without its line end.
     bool Fine();
 
-    // From now on a line without quotes is handed on whole to `consegna` (with its row
-    // number), not split into a record; the reader of a list that echoes such lines as they
-    // are saves the work.
-    void ConsegnaLinee(std::function<void(std::string_view linea, long long riga)> consegna)
+    // From now on lines without quotes are handed on whole to `consegna`, not split into
+    // records: a run of one or more lines, each ending in a line feed (a run of one line may
+    // come without it), empty lines among them, the first at row `riga`; each line feed ends
+    // a row. The reader of a list that echoes such lines as they are saves the work, and
+    // takes a whole piece of the input at one call.
+    void ConsegnaLinee(std::function<void(std::string_view linee, long long riga)> consegna)
     {
         m_linea = std::move(consegna);
     }
@@ -68,7 +70,7 @@ public:
     void ImpostaWin1252(bool win1252) { m_formato.win1252 = win1252; }
     // What went wrong, in Italian; empty while all is well.
     const std::string &Errore() const { return m_errore; }
-    // Empty lines seen so far (they are not handed on).
+    // Empty lines seen so far that were not handed on within a run of lines.
     long long RigheVuote() const { return m_vuote; }
 
 private:
@@ -79,6 +81,9 @@ private:
     // One line with its line feed; `virgolette` and `ritorni`: whether the piece it comes from
     // holds quotes and carriage returns at all.
     bool Riga(std::string_view riga, bool virgolette, bool ritorni);
+    // The whole lines at the start of `testo` that need no unquoting, handed on at once as a
+    // run of lines; how many bytes they took (0 when none).
+    std::size_t Linee(std::string_view testo, bool virgolette, bool ritorni);
     void Semplice(std::string_view riga);
     bool DaLibcsv(std::string_view testo);
     bool TroppoLunga();

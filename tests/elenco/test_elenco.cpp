@@ -58,6 +58,57 @@ protected:
         return out;
     }
 
+    // The list at `file` answered row by row on this thread and on every core, as the window
+    // and the command line answer it; with `numeri` each row is written after its row number,
+    // and the workers answer every row the general way, as for the JSON lines.
+    struct DueVie
+    {
+        std::string uno, tutti;
+        EsitoElenco serie, parallela;
+    };
+    DueVie Confronta(const std::string &file, LavoroElenco lavoro, bool numeri = false)
+    {
+        auto numero = [numeri](std::string &out, const RigaElenco &riga) {
+            if (numeri)
+                out += std::to_string(riga.riga) + ':';
+        };
+        OpzioniElenco opzioni;
+        opzioni.lavoro = lavoro;
+        opzioni.annoCorrente = 2026;
+        DueVie vie;
+        FormatoCsv formato;
+        DestinazioneElenco serie;
+        serie.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
+                                 const ElaboratoreElenco &) {
+            formato = f;
+            ScriviIntestazioneCsv(vie.uno, f, campi, lavoro);
+        };
+        serie.riga = [&](const RigaElenco &riga) -> EsitoFile {
+            numero(vie.uno, riga);
+            ScriviRigaCsv(vie.uno, formato, riga);
+            return std::nullopt;
+        };
+        vie.serie = EseguiElenco(file, opzioni, *s_tabelle, s_storia, serie);
+
+        DestinazioneElenco parallela;
+        parallela.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
+                                     const ElaboratoreElenco &) {
+            formato = f;
+            ScriviIntestazioneCsv(vie.tutti, f, campi, lavoro);
+        };
+        parallela.formatta = [&](const RigaElenco &riga, std::string &uscita) {
+            numero(uscita, riga);
+            ScriviRigaCsv(uscita, formato, riga);
+        };
+        parallela.formattaCsv = !numeri;
+        parallela.scrivi = [&](std::string_view blocco) -> EsitoFile {
+            vie.tutti += blocco;
+            return std::nullopt;
+        };
+        vie.parallela = EseguiElenco(file, opzioni, *s_tabelle, s_storia, parallela);
+        return vie;
+    }
+
     CartellaTemporanea m_cartella;
     static inline TabelleLocalita *s_tabelle = nullptr;
     static inline StoriaSigle *s_storia = nullptr;
@@ -273,8 +324,8 @@ TEST_F(Elenchi, EveryCoreAnswersByteForByteAsOneThreadDoes)
         ";;;;;\r\n",
         "Rossi;Mario;M;01/01/1980;Roma; rssmra80a01h501u \r\n",
         "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H501\r\n",
-        "Rossi;Mario;M;01/01/1980;Roma;RSSMR\xC3\x80"
-        "80A01H501U\r\n",
+        ("Rossi;Mario;M;01/01/1980;Roma;RSSMR\xC3\x80"
+         "80A01H501U\r\n"),
         "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H501U;;\r\n",
         "Rossi;Mario;M;01/01/1980;Roma;;\r\n",
         "Rossi;Mario;M;01/01/1980;Roma;RSSMRA80A01H5O1U\r\n",
@@ -287,49 +338,69 @@ TEST_F(Elenchi, EveryCoreAnswersByteForByteAsOneThreadDoes)
 
     for (const LavoroElenco lavoro : {LavoroElenco::Controlla, LavoroElenco::Corrisponde}) {
         SCOPED_TRACE(lavoro == LavoroElenco::Controlla ? "controlla" : "corrisponde");
-        OpzioniElenco opzioni;
-        opzioni.lavoro = lavoro;
-        opzioni.annoCorrente = 2026;
-
-        std::string uno;
-        FormatoCsv formato;
-        DestinazioneElenco serie;
-        serie.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
-                                 const ElaboratoreElenco &) {
-            formato = f;
-            ScriviIntestazioneCsv(uno, f, campi, lavoro);
-        };
-        serie.riga = [&](const RigaElenco &riga) -> EsitoFile {
-            ScriviRigaCsv(uno, formato, riga);
-            return std::nullopt;
-        };
-        const EsitoElenco e1 = EseguiElenco(file, opzioni, *s_tabelle, s_storia, serie);
-
-        std::string tutti;
-        DestinazioneElenco parallela;
-        parallela.intestazione = [&](const FormatoCsv &f, const std::vector<std::string> &campi,
-                                     const ElaboratoreElenco &) {
-            formato = f;
-            ScriviIntestazioneCsv(tutti, f, campi, lavoro);
-        };
-        parallela.formatta = [&](const RigaElenco &riga, std::string &uscita) {
-            ScriviRigaCsv(uscita, formato, riga);
-        };
-        parallela.formattaCsv = true;
-        parallela.scrivi = [&](std::string_view blocco) -> EsitoFile {
-            tutti += blocco;
-            return std::nullopt;
-        };
-        const EsitoElenco e2 = EseguiElenco(file, opzioni, *s_tabelle, s_storia, parallela);
-
-        ASSERT_TRUE(e1.Riuscito());
-        ASSERT_TRUE(e2.Riuscito());
+        const DueVie vie = Confronta(file, lavoro);
+        ASSERT_TRUE(vie.serie.Riuscito());
+        ASSERT_TRUE(vie.parallela.Riuscito());
         // Whole rounds of the kinds, then the first twelve again; the empty line and the row of
         // empty fields are no rows.
-        EXPECT_EQ(e1.conteggi.righe, 30000 / Tipi * (Tipi - 2) + 10);
-        EXPECT_EQ(TestoConteggi(e2.conteggi), TestoConteggi(e1.conteggi));
-        EXPECT_EQ(tutti.size(), uno.size());
-        EXPECT_TRUE(tutti == uno);
+        EXPECT_EQ(vie.serie.conteggi.righe, 30000 / Tipi * (Tipi - 2) + 10);
+        EXPECT_EQ(TestoConteggi(vie.parallela.conteggi), TestoConteggi(vie.serie.conteggi));
+        EXPECT_EQ(vie.tutti.size(), vie.uno.size());
+        EXPECT_TRUE(vie.tutti == vie.uno);
+    }
+}
+
+TEST_F(Elenchi, RunsOfPlainLinesAreAnsweredAsOneThreadAnswersThem)
+{
+    // Lists whose lines are nearly all plain, read in long runs: the line ends of either kind,
+    // a rare quoted row or lone carriage return breaking a run, rows cut across the pieces the
+    // file is read in, and a last line without its line end.
+    struct Caso
+    {
+        const char *nome;
+        const char *intestazione;
+        std::vector<std::string> righe;
+        const char *ultima;
+    };
+    const Caso casi[] = {
+        {"codes alone, LF",
+         "codice_fiscale\n",
+         {"RSSMRA80A01H501U\n", "rssmra80a01h501u\n", " RSSMRA80A01H501U \n", "\n",
+          "RSSMRA80A01H5O1U\n", "RSSMRA80A01H501\n", "RSSMRA80A01H501U;x\n", "RSSMRA80A41H501Y\n",
+          "BNCLCU90E42A152Z\n",
+          "RSSMR\xC3\x80"
+          "80A01H501U\n",
+          "X\rY\n", "\"RSSMRA80A01H501U\"\n", "RSSMRA80A01Z404U\n"},
+         "RSSMRA80A01H501U"},
+        {"codes alone, CR LF",
+         "codice_fiscale\r\n",
+         {"RSSMRA80A01H501U\r\n", "\r\n", "RSSMRA80A01H501X\r\n", "RSSMRA80A01H501U;;\r\n",
+          "ABC\r\r\n"},
+         "RSSMRA80A01H501U\r"},
+        {"several columns, commas",
+         "n,cognome,codice\n",
+         {"1,Rossi,RSSMRA80A01H501U\n", "2,Bianchi,BNCLCU90E42A152Z\n", "3,x\n", ",,\n",
+          "4,\"Verdi, G.\",VRDGPP80A01F205X\n", "5,Neri,NRENRI80A01L219K,\n"},
+         "6,Gialli,RSSMRA80A01H501U"},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        std::string testo = caso.intestazione;
+        for (int i = 0; i < 20000; ++i)
+            testo += caso.righe[static_cast<std::size_t>(i) % caso.righe.size()];
+        testo += caso.ultima;
+        const std::string file = m_cartella.File("piana.csv");
+        ScriviFile(file, testo);
+        for (const bool numeri : {false, true}) {
+            SCOPED_TRACE(numeri ? "with row numbers" : "as the command line writes it");
+            const DueVie vie = Confronta(file, LavoroElenco::Controlla, numeri);
+            ASSERT_TRUE(vie.serie.Riuscito());
+            ASSERT_TRUE(vie.parallela.Riuscito());
+            EXPECT_GT(vie.serie.conteggi.righe, 20000 / 2);
+            EXPECT_EQ(TestoConteggi(vie.parallela.conteggi), TestoConteggi(vie.serie.conteggi));
+            EXPECT_EQ(vie.tutti.size(), vie.uno.size());
+            EXPECT_TRUE(vie.tutti == vie.uno);
+        }
     }
 }
 
