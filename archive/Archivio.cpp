@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -11,15 +13,16 @@
 #include <unistd.h>
 
 #include "Cifrario.h"
+#include "FileSistema.h"
 
 namespace {
 
 SondaScrittura g_sonda = nullptr;
 
-void Passo(PassoScrittura passo)
+// 0, or the errno of a failure the test hook injects at this step.
+int Passo(PassoScrittura passo)
 {
-    if (g_sonda)
-        g_sonda(passo);
+    return g_sonda ? g_sonda(passo) : 0;
 }
 
 // A file descriptor closed at the end of its scope.
@@ -36,6 +39,13 @@ public:
     Descrittore &operator=(const Descrittore &) = delete;
     int fd() const { return m_fd; }
     bool Aperto() const { return m_fd >= 0; }
+    // Takes `fd`, closing the one held before.
+    void Prendi(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
     // Closes now, reporting the outcome (0 or an errno value).
     int Chiudi()
     {
@@ -45,43 +55,6 @@ public:
 
 private:
     int m_fd;
-};
-
-// The lock file beside the archive, held with `flock` until the end of its scope. Every
-// writer creates it if need be and takes it exclusively; a reader takes it shared when it
-// is there (a reader never creates files: without it, no save has ever run).
-class Blocco
-{
-public:
-    Blocco(const std::string &percorso, int modo)
-    {
-        int fd = modo == LOCK_EX ? ::open(percorso.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
-                                 : ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            m_errore = errno;
-            return;
-        }
-        m_fd = fd;
-        while (::flock(m_fd, modo) != 0) {
-            if (errno != EINTR) {
-                m_errore = errno;
-                ::close(std::exchange(m_fd, -1));
-                return;
-            }
-        }
-    }
-    ~Blocco()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // closing releases the lock
-    }
-    Blocco(const Blocco &) = delete;
-    Blocco &operator=(const Blocco &) = delete;
-    int Errore() const { return m_errore; } // 0: held
-
-private:
-    int m_fd = -1;
-    int m_errore = 0;
 };
 
 std::string Cartella(const std::string &percorso)
@@ -118,7 +91,11 @@ int SincronizzaCartella(const std::string &cartella)
     return 0;
 }
 
-// Reads the whole file from its start; 0 or an errno value.
+// The error code of a file past MassimoArchivio (unlike EFBIG, which a file-size limit gives).
+constexpr int OltreIlLimite = -1;
+
+// Reads the whole file from its start, refusing to go past MassimoArchivio bytes (a file
+// that grows while it is read); 0, OltreIlLimite, or an errno value.
 int LeggiTutto(int fd, std::string &contenuto)
 {
     struct stat s;
@@ -126,12 +103,17 @@ int LeggiTutto(int fd, std::string &contenuto)
         return errno;
     if (S_ISDIR(s.st_mode))
         return EISDIR;
+    if (s.st_size < 0 || static_cast<std::uintmax_t>(s.st_size) > MassimoArchivio)
+        return OltreIlLimite;
     contenuto.clear();
-    contenuto.resize(static_cast<std::size_t>(std::max<off_t>(s.st_size, 0)) + 1);
+    contenuto.resize(static_cast<std::size_t>(s.st_size) + 1);
     std::size_t letti = 0;
     for (;;) {
-        if (letti == contenuto.size())
-            contenuto.resize(contenuto.size() * 2);
+        if (letti == contenuto.size()) {
+            if (letti > MassimoArchivio)
+                return OltreIlLimite;
+            contenuto.resize(std::min(contenuto.size() * 2, MassimoArchivio + 1));
+        }
         const ssize_t n = ::pread(fd, contenuto.data() + letti, contenuto.size() - letti,
                                   static_cast<off_t>(letti));
         if (n < 0) {
@@ -143,6 +125,8 @@ int LeggiTutto(int fd, std::string &contenuto)
             break;
         letti += static_cast<std::size_t>(n);
     }
+    if (letti > MassimoArchivio)
+        return OltreIlLimite;
     contenuto.resize(letti);
     return 0;
 }
@@ -185,21 +169,296 @@ void IgnoraLimiteDimensione()
     (void)fatto;
 }
 
-// Decrypts the whole records of `contenuto` in place into `voci`; the bytes past the last
-// whole record are a fragment, never a person.
-void Decodifica(std::string &contenuto, bool cifrato, std::vector<VoceArchivio> &voci,
-                std::size_t &frammento)
+constexpr const char *MotivoNonOrdinario = "il percorso non indica un file ordinario";
+constexpr const char *MotivoTroppoGrande = "file troppo grande per un archivio";
+constexpr const char *MotivoNonArchivio = "il file non è un archivio di Velmora";
+constexpr const char *MotivoSolaLettura = "file di sola lettura";
+constexpr const char *MotivoCollegamentoInterrotto =
+    "il collegamento simbolico indica un file inesistente";
+constexpr const char *MotivoSostituito = "il file è stato sostituito durante il lavoro";
+
+ErroreFile Errore(const std::string &file, int codice, bool scrittura)
 {
+    if (codice == OltreIlLimite)
+        return ErroreFile{file, MotivoTroppoGrande, scrittura};
+    return ErroreSistema(file, codice, scrittura);
+}
+
+ErroreFile Rifiuto(const std::string &file, const char *motivo, bool scrittura)
+{
+    return ErroreFile{file, motivo, scrittura};
+}
+
+// The bytes stored for one record's data, decrypted, can begin a record: the characters a
+// field holds, capitals and digits where the code stands, and the CR of its line end.
+bool InizioDiRecord(std::string_view frammento, bool cifrato)
+{
+    std::string dati(frammento.substr(0, DatiRecordArchivio));
+    if (cifrato)
+        SpostaIndietroInPosto(dati.data(), dati.size());
+    constexpr std::size_t InizioCodice = LarghezzaCognome + LarghezzaNome;
+    for (std::size_t i = 0; i < dati.size(); ++i) {
+        const auto b = static_cast<unsigned char>(dati[i]);
+        if (b < 0x20 || b == 0x7F)
+            return false;
+        const bool codice = i >= InizioCodice && i < InizioCodice + LarghezzaCodice;
+        if (codice && !((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')))
+            return false;
+    }
+    return frammento.size() <= DatiRecordArchivio || frammento[DatiRecordArchivio] == '\r';
+}
+
+// What a whole read of the file holds: its persons, the fragment after them, which records
+// are damaged, and whether the file is plainly something else than an archive.
+struct Lettura
+{
+    std::vector<VoceArchivio> voci;
+    std::size_t frammento = 0;
+    std::vector<std::size_t> illeggibili; // positions from 1
+    bool estraneo = false;
+};
+
+// Decrypts the whole records of `contenuto` in place; the bytes past the last whole record
+// are a fragment, never a person. A file is no archive when a whole record does not end
+// with CR LF (the line end is never scrambled), when not one of its records is legible, or
+// when its fragment cannot be the beginning of a record.
+Lettura Decodifica(std::string &contenuto, bool cifrato)
+{
+    Lettura l;
     const std::size_t record = contenuto.size() / RecordArchivio;
-    frammento = contenuto.size() % RecordArchivio;
-    voci.clear();
-    voci.reserve(record);
+    l.frammento = contenuto.size() % RecordArchivio;
+    l.voci.reserve(record);
+    bool leggibile = false;
     for (std::size_t i = 0; i < record; ++i) {
         char *dati = contenuto.data() + i * RecordArchivio;
         if (cifrato)
             SpostaIndietroInPosto(dati, DatiRecordArchivio);
-        voci.push_back(VoceArchivio::DaDati({dati, DatiRecordArchivio}));
+        l.voci.push_back(VoceArchivio::DaDati({dati, DatiRecordArchivio}));
+        const bool fine = dati[DatiRecordArchivio] == '\r' && dati[DatiRecordArchivio + 1] == '\n';
+        const bool sano = fine && l.voci.back().Leggibile();
+        l.estraneo = l.estraneo || !fine;
+        leggibile = leggibile || sano;
+        if (!sano)
+            l.illeggibili.push_back(i + 1);
     }
+    if (record > 0 && !leggibile)
+        l.estraneo = true;
+    if (l.frammento != 0 &&
+        !InizioDiRecord(std::string_view(contenuto).substr(record * RecordArchivio), cifrato))
+        l.estraneo = true;
+    return l;
+}
+
+// The file a name of the archive stands for, and the base name of its temporary and backup
+// files beside it.
+struct Bersaglio
+{
+    std::string reale;              // the path of the file itself (links followed)
+    std::string base;               // "b"
+    bool collegamentoRotto = false; // the name is a link to nothing
+};
+
+std::optional<Bersaglio> Risolvi(const std::string &percorso, int &errore)
+{
+    const std::optional<std::string> reale = FileReale(percorso, errore);
+    if (!reale)
+        return std::nullopt;
+    Bersaglio b;
+    b.reale = *reale;
+    b.base = BaseNomeArchivio(b.reale);
+    // An archive named like its own temporary or backup file ("copia.BAK") takes those names
+    // after its whole name, so that no step of a deletion touches the archive itself.
+    for (const char *estensione : {".TMP", ".BAK", ".BAK.TMP"}) {
+        if (b.base + estensione == b.reale)
+            b.base = b.reale;
+    }
+    struct stat s;
+    b.collegamentoRotto =
+        b.reale != percorso && ::lstat(b.reale.c_str(), &s) != 0 && errno == ENOENT;
+    return b;
+}
+
+bool StessoFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The archive file opened and locked: shared to read, exclusive to change it. The lock is the
+// file's own, so that any two names of it meet; a file that a deletion replaced while this
+// waited for the lock is left for the new one. The open never blocks (a pipe, a device) and
+// never follows a link; what is not a regular file, or is past MassimoArchivio bytes, is
+// refused before a byte is read.
+struct Aperto
+{
+    Descrittore fd;
+    struct stat stato
+    {
+    };
+    bool creato = false;  // made by this call (a save into a missing archive)
+    bool assente = false; // no file and none made
+};
+
+std::optional<ErroreFile> ApriBloccato(const std::string &nome, const std::string &reale,
+                                       bool scrittura, bool crea, Aperto &a)
+{
+    const int modo =
+        (scrittura ? O_RDWR | O_APPEND : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    for (int tentativo = 0; tentativo < 1000; ++tentativo) {
+        a.creato = false;
+        int fd = ::open(reale.c_str(), modo);
+        if (fd < 0 && errno == ENOENT) {
+            if (!crea) {
+                a.assente = true;
+                return std::nullopt;
+            }
+            // Exclusive: never a file that appeared meanwhile, never through a link.
+            fd = ::open(reale.c_str(), modo | O_CREAT | O_EXCL, 0600);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            a.creato = fd >= 0;
+        }
+        if (fd < 0) {
+            const int e = errno;
+            struct stat s;
+            if (e == ELOOP && ::lstat(reale.c_str(), &s) == 0 && S_ISLNK(s.st_mode))
+                continue; // a link put in place of the file since it was looked up
+            if (e == EACCES && scrittura && ::stat(reale.c_str(), &s) == 0 && S_ISREG(s.st_mode) &&
+                (s.st_mode & 0222) == 0)
+                return Rifiuto(nome, MotivoSolaLettura, true);
+            // A folder under the archive's name is no file to read, whatever was meant.
+            return Errore(nome, e, scrittura && e != EISDIR);
+        }
+        a.fd.Prendi(fd);
+        if (::fstat(fd, &a.stato) != 0)
+            return Errore(nome, errno, false);
+        if (S_ISDIR(a.stato.st_mode))
+            return Errore(nome, EISDIR, false);
+        if (!S_ISREG(a.stato.st_mode))
+            return Rifiuto(nome, MotivoNonOrdinario, false);
+        // Root may write anything: the permissions say whether the file is meant to change.
+        if (scrittura && !a.creato && (a.stato.st_mode & 0222) == 0)
+            return Rifiuto(nome, MotivoSolaLettura, true);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        while (::flock(fd, scrittura ? LOCK_EX : LOCK_SH) != 0) {
+            if (errno != EINTR)
+                return Errore(nome, errno, scrittura);
+        }
+        struct stat ora;
+        if (::lstat(reale.c_str(), &ora) != 0 || !StessoFile(ora, a.stato))
+            continue; // replaced or removed while this waited: the lock is on a dead file
+        if (::fstat(fd, &a.stato) != 0)
+            return Errore(nome, errno, false);
+        if (static_cast<std::uintmax_t>(a.stato.st_size) > MassimoArchivio)
+            return Errore(nome, OltreIlLimite, false);
+        return std::nullopt;
+    }
+    return Rifiuto(nome, MotivoSostituito, scrittura);
+}
+
+// The whole file that `nome` stands for, read under a shared lock, never in the middle of
+// another process's save; `assente` when there is no file (an empty archive). `stato`
+// describes the file read.
+std::optional<ErroreFile> LeggiPerIntero(const std::string &nome, std::string &contenuto,
+                                         bool &assente, struct stat &stato)
+{
+    contenuto.clear();
+    int e = 0;
+    const std::optional<Bersaglio> b = Risolvi(nome, e);
+    if (!b)
+        return Errore(nome, e, false);
+    Aperto a;
+    if (auto errore = ApriBloccato(nome, b->reale, false, false, a))
+        return errore;
+    assente = a.assente;
+    if (a.assente)
+        return std::nullopt;
+    if (const int e2 = LeggiTutto(a.fd.fd(), contenuto))
+        return Errore(nome, e2, false);
+    if (::fstat(a.fd.fd(), &stato) != 0)
+        return Errore(nome, errno, false);
+    return std::nullopt;
+}
+
+// A new file that this call created, under `nome`: a stale one of that name (a file or a
+// link) is removed first, the creation is exclusive and does not follow a link, and the
+// descriptor must show a regular file with one link. -1 with errno on failure.
+int CreaNuovo(const std::string &nome, struct stat &stato)
+{
+    if (::unlink(nome.c_str()) != 0 && errno != ENOENT)
+        return -1;
+    const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &stato) != 0 || !S_ISREG(stato.st_mode) || stato.st_nlink != 1) {
+        const int e = errno ? errno : EEXIST;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+// Writes `dati` whole to the new file `nome` and syncs it; 0 or an errno value (the file is
+// then removed again). `stato` describes the file written.
+int ScriviNuovo(const std::string &nome, std::string_view dati, mode_t modo, struct stat &stato,
+                std::optional<PassoScrittura> scritto = {},
+                std::optional<PassoScrittura> sincronizzato = {})
+{
+    Descrittore fd(CreaNuovo(nome, stato));
+    if (!fd.Aperto())
+        return errno;
+    ::fchmod(fd.fd(), modo);
+    int e = ScriviTutto(fd.fd(), dati, 0);
+    if (e == 0 && scritto)
+        e = Passo(*scritto);
+    if (e == 0)
+        e = Sincronizza(fd.fd());
+    if (e == 0 && sincronizzato)
+        e = Passo(*sincronizzato);
+    if (e == 0)
+        e = fd.Chiudi();
+    if (e != 0)
+        ::unlink(nome.c_str());
+    return e;
+}
+
+// Keeps the file open on `fd` (whose bytes are `contenuto`) as "b.BAK": a second name of the
+// same file where links can be made and the file is not to change any more (`collegabile`),
+// else a synced copy; either first under "b.BAK.TMP", then renamed over the old backup, which
+// stays whole until the new one is.
+std::optional<ErroreFile> FaiCopia(int fd, const std::string &reale, std::string_view contenuto,
+                                   const std::string &base, bool collegabile)
+{
+    const std::string copia = base + ".BAK";
+    const std::string nuova = copia + ".TMP";
+    if (::unlink(nuova.c_str()) != 0 && errno != ENOENT)
+        return Errore(nuova, errno, true);
+    // The very file read: its descriptor, not its name, is linked.
+    const std::string proprio = "/proc/self/fd/" + std::to_string(fd);
+    int e = EPERM;
+    if (collegabile) {
+        int collegato =
+            ::linkat(AT_FDCWD, proprio.c_str(), AT_FDCWD, nuova.c_str(), AT_SYMLINK_FOLLOW);
+        if (collegato != 0 && errno == ENOENT)
+            collegato = ::link(reale.c_str(), nuova.c_str());
+        e = collegato == 0 ? Passo(PassoScrittura::CopiaCollegata) : errno;
+    }
+    if (e == EEXIST)
+        return Errore(nuova, e, true); // a file put there meanwhile: leave it alone
+    if (e != 0) {
+        ::unlink(nuova.c_str());
+        struct stat stato;
+        if (const int e2 = ScriviNuovo(nuova, contenuto, 0600, stato))
+            return Errore(nuova, e2, true);
+    }
+    if (::rename(nuova.c_str(), copia.c_str()) != 0) {
+        const int e3 = errno;
+        ::unlink(nuova.c_str());
+        return Errore(copia, e3, true);
+    }
+    if (const int e4 = Passo(PassoScrittura::CopiaFatta))
+        return Errore(copia, e4, true);
+    return std::nullopt;
 }
 
 } // namespace
@@ -215,12 +474,14 @@ const char *NomePasso(PassoScrittura passo)
         return "RecordScritto";
     case PassoScrittura::RecordSincronizzato:
         return "RecordSincronizzato";
+    case PassoScrittura::FileChiuso:
+        return "FileChiuso";
     case PassoScrittura::TemporaneoScritto:
         return "TemporaneoScritto";
     case PassoScrittura::TemporaneoSincronizzato:
         return "TemporaneoSincronizzato";
-    case PassoScrittura::CopiaRimossa:
-        return "CopiaRimossa";
+    case PassoScrittura::CopiaCollegata:
+        return "CopiaCollegata";
     case PassoScrittura::CopiaFatta:
         return "CopiaFatta";
     case PassoScrittura::ArchivioSostituito:
@@ -265,20 +526,16 @@ Archivio::Firma Archivio::FirmaAttuale() const
 }
 
 Archivio::Archivio(std::string percorso, bool cifrato)
-    : m_percorso(std::move(percorso)), m_base(BaseNomeArchivio(m_percorso)), m_cifrato(cifrato)
+    : m_percorso(std::move(percorso)), m_cifrato(cifrato)
 {
-    // An archive named like its own temporary, backup or lock file ("copia.BAK") takes those
-    // names after its whole name, so that no step of a deletion touches the archive itself.
-    for (const char *estensione : {".TMP", ".BAK", ".LCK"}) {
-        if (m_base + estensione == m_percorso)
-            m_base = m_percorso;
-    }
 }
 
 bool Archivio::Esiste() const
 {
-    const Firma f = FirmaAttuale();
-    return f.esiste && f.dimensione > 0;
+    struct stat s;
+    if (::stat(m_percorso.c_str(), &s) != 0)
+        return errno != ENOENT;
+    return !S_ISREG(s.st_mode) || s.st_size > 0;
 }
 
 bool Archivio::Cambiato() const
@@ -288,16 +545,18 @@ bool Archivio::Cambiato() const
 
 void Archivio::Adotta(std::string &contenuto, const Firma &firma)
 {
-    std::vector<VoceArchivio> voci;
-    std::size_t frammento = 0;
-    Decodifica(contenuto, m_cifrato, voci, frammento);
-    Adotta(std::move(voci), frammento, firma);
+    Lettura l = Decodifica(contenuto, m_cifrato);
+    Adotta(std::move(l.voci), l.frammento, l.illeggibili.size(), firma);
+    m_estraneo = l.estraneo;
 }
 
-void Archivio::Adotta(std::vector<VoceArchivio> voci, std::size_t frammento, const Firma &firma)
+void Archivio::Adotta(std::vector<VoceArchivio> voci, std::size_t frammento,
+                      std::size_t illeggibili, const Firma &firma)
 {
     m_voci = std::move(voci);
     m_frammento = frammento;
+    m_illeggibili = illeggibili;
+    m_estraneo = false;
     m_firma = firma;
     m_caricato = true;
     ++m_generazione;
@@ -305,24 +564,14 @@ void Archivio::Adotta(std::vector<VoceArchivio> voci, std::size_t frammento, con
 
 EsitoFile Archivio::Leggi()
 {
-    // Shared with other readers, never in the middle of another process's save.
-    const Blocco blocco(m_base + ".LCK", LOCK_SH);
-    Descrittore fd(::open(m_percorso.c_str(), O_RDONLY | O_CLOEXEC));
     std::string contenuto;
-    if (!fd.Aperto()) {
-        if (errno != ENOENT)
-            return ErroreSistema(m_percorso, errno);
-        Adotta(contenuto, {});
-        return std::nullopt;
-    }
-    struct stat s;
-    if (::fstat(fd.fd(), &s) != 0)
-        return ErroreSistema(m_percorso, errno);
-    if (const int errore = LeggiTutto(fd.fd(), contenuto))
-        return ErroreSistema(m_percorso, errore);
-    if (::fstat(fd.fd(), &s) != 0)
-        return ErroreSistema(m_percorso, errno);
-    Adotta(contenuto, FirmaDi(s));
+    bool assente = false;
+    struct stat s
+    {
+    };
+    if (auto errore = LeggiPerIntero(m_percorso, contenuto, assente, s))
+        return errore;
+    Adotta(contenuto, assente ? Firma{} : FirmaDi(s));
     return std::nullopt;
 }
 
@@ -330,97 +579,128 @@ EsitoSalvataggio Archivio::Salva(const VoceArchivio &voce)
 {
     IgnoraLimiteDimensione();
     EsitoSalvataggio esito;
-    auto errore = [&](const std::string &file, int codice, bool scrittura) {
+    auto errore = [&](ErroreFile e) {
         esito.tipo = EsitoSalvataggio::Tipo::Errore;
-        esito.errore = ErroreSistema(file, codice, scrittura);
+        esito.errore = std::move(e);
         return esito;
     };
 
-    const std::string cartella = Cartella(m_percorso);
-    if (const int e = CreaCartella(cartella))
-        return errore(cartella, e, true);
-    const Blocco blocco(m_base + ".LCK", LOCK_EX);
-    if (blocco.Errore())
-        return errore(m_base + ".LCK", blocco.Errore(), true);
-    Passo(PassoScrittura::Bloccato);
-
-    bool creato = false;
-    int aperto = ::open(m_percorso.c_str(), O_RDWR | O_CLOEXEC);
-    if (aperto < 0 && errno == ENOENT) {
-        aperto = ::open(m_percorso.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        creato = aperto >= 0;
-    }
-    if (aperto < 0)
-        return errore(m_percorso, errno, false);
-    Descrittore fd(aperto);
+    int e = 0;
+    const std::optional<Bersaglio> b = Risolvi(m_percorso, e);
+    if (!b)
+        return errore(Errore(m_percorso, e, true));
+    // A link to nothing is no place to create the archive in: the file would appear wherever
+    // the link points.
+    if (b->collegamentoRotto)
+        return errore(Rifiuto(m_percorso, MotivoCollegamentoInterrotto, true));
+    const std::string cartella = Cartella(b->reale);
+    if (const int e2 = CreaCartella(cartella))
+        return errore(Errore(cartella, e2, true));
+    Aperto a;
+    if (auto e3 = ApriBloccato(m_percorso, b->reale, true, true, a))
+        return errore(std::move(*e3));
+    const int fd = a.fd.fd();
     // A file the save created is taken away again when the save fails.
     auto annulla = [&](off_t lunghezza) {
-        if (creato) {
-            ::unlink(m_percorso.c_str());
+        if (a.creato) {
+            ::unlink(b->reale.c_str());
             return;
         }
-        if (::ftruncate(fd.fd(), lunghezza) == 0)
-            Sincronizza(fd.fd());
+        if (::ftruncate(fd, lunghezza) == 0)
+            Sincronizza(fd);
     };
+    if (const int e4 = Passo(PassoScrittura::Bloccato)) {
+        annulla(a.stato.st_size);
+        return errore(Errore(m_percorso, e4, true));
+    }
 
-    struct stat s;
-    if (::fstat(fd.fd(), &s) != 0)
-        return errore(m_percorso, errno, false);
-    if (S_ISDIR(s.st_mode))
-        return errore(m_percorso, EISDIR, false);
-    if (!m_caricato || !(FirmaDi(s) == m_firma) || creato) {
+    std::string contenuto;
+    bool letto = false;
+    if (!m_caricato || !(FirmaDi(a.stato) == m_firma) || a.creato || m_frammento != 0) {
         // Another process (or a crash) changed the file since it was read: the duplicate
         // check and the list must see what the file holds now.
-        std::string contenuto;
-        if (const int e = LeggiTutto(fd.fd(), contenuto))
-            return errore(m_percorso, e, false);
-        Adotta(contenuto, FirmaDi(s));
-        esito.riletto = true;
+        if (const int e5 = LeggiTutto(fd, contenuto)) {
+            annulla(a.stato.st_size);
+            return errore(Errore(m_percorso, e5, false));
+        }
+        const bool cambiato = !m_caricato || !(FirmaDi(a.stato) == m_firma) || a.creato;
+        std::string copia = contenuto;
+        Adotta(copia, FirmaDi(a.stato));
+        esito.riletto = cambiato;
+        letto = true;
     }
+    if (m_estraneo)
+        return errore(Rifiuto(m_percorso, MotivoNonArchivio, true));
     const std::string_view codice = voce.Codice();
     if (std::any_of(m_voci.begin(), m_voci.end(),
                     [&](const VoceArchivio &v) { return v.Codice() == codice; })) {
         esito.tipo = EsitoSalvataggio::Tipo::Duplicato;
-        if (creato)
-            ::unlink(m_percorso.c_str());
+        if (a.creato)
+            ::unlink(b->reale.c_str());
         return esito;
     }
 
-    // A fragment left by an append cut short is no person: cut it off, so that this record
+    const off_t frammento = a.stato.st_size % static_cast<off_t>(RecordArchivio);
+    const off_t inizio = a.stato.st_size - frammento;
+    if (static_cast<std::uintmax_t>(inizio) + RecordArchivio > MassimoArchivio)
+        return errore(Errore(m_percorso, OltreIlLimite, true));
+    // A fragment left by an append cut short is no person, but its bytes are the user's: the
+    // whole old file is kept as the backup, then the fragment is cut off, so that this record
     // and every later one start at a multiple of the record length.
-    const off_t frammento = s.st_size % static_cast<off_t>(RecordArchivio);
-    const off_t inizio = s.st_size - frammento;
     if (frammento != 0) {
-        if (::ftruncate(fd.fd(), inizio) != 0)
-            return errore(m_percorso, errno, true);
-    }
-    Passo(PassoScrittura::FrammentoTagliato);
-
-    if (const int e = ScriviTutto(fd.fd(), RecordDaVoce(voce, m_cifrato), inizio)) {
-        annulla(inizio);
-        return errore(m_percorso, e, true);
-    }
-    Passo(PassoScrittura::RecordScritto);
-    if (const int e = Sincronizza(fd.fd())) {
-        annulla(inizio);
-        return errore(m_percorso, e, true);
-    }
-    Passo(PassoScrittura::RecordSincronizzato);
-    if (creato) {
-        if (const int e = SincronizzaCartella(cartella)) {
-            annulla(inizio);
-            return errore(cartella, e, true);
+        if (!letto) {
+            if (const int e6 = LeggiTutto(fd, contenuto))
+                return errore(Errore(m_percorso, e6, false));
         }
+        if (auto e7 = FaiCopia(fd, b->reale, contenuto, b->base, false))
+            return errore(std::move(*e7));
+        if (::ftruncate(fd, inizio) != 0)
+            return errore(Errore(m_percorso, errno, true));
     }
-    if (::fstat(fd.fd(), &s) != 0)
-        return errore(m_percorso, errno, false);
-    if (const int e = fd.Chiudi())
-        return errore(m_percorso, e, true);
+    if (const int e8 = Passo(PassoScrittura::FrammentoTagliato))
+        return errore(Errore(m_percorso, e8, true));
 
+    // The file is open for appending: the record lands at its end, never over another's.
+    int e9 = ScriviTutto(fd, RecordDaVoce(voce, m_cifrato), inizio);
+    if (e9 == 0)
+        e9 = Passo(PassoScrittura::RecordScritto);
+    if (e9 == 0)
+        e9 = Sincronizza(fd);
+    if (e9 != 0) {
+        annulla(inizio);
+        return errore(Errore(m_percorso, e9, true));
+    }
+    if (const int e10 = Passo(PassoScrittura::RecordSincronizzato)) {
+        annulla(inizio);
+        return errore(Errore(m_percorso, e10, true));
+    }
+
+    // The record is on the disk: the save has happened, whatever the last steps say.
     m_voci.push_back(voce);
-    m_firma = FirmaDi(s);
     m_frammento = 0;
     esito.tipo = EsitoSalvataggio::Tipo::Salvato;
+    auto avviso = [&](const std::string &file, int codiceErrore) {
+        if (!esito.avviso)
+            esito.avviso = Errore(file, codiceErrore, true);
+    };
+    if (a.creato) {
+        int e11 = SincronizzaCartella(cartella);
+        if (e11 == 0)
+            e11 = Passo(PassoScrittura::CartellaSincronizzata);
+        if (e11 != 0)
+            avviso(cartella, e11);
+    }
+    struct stat s;
+    const bool firmato = ::fstat(fd, &s) == 0;
+    if (!firmato)
+        avviso(m_percorso, errno);
+    int e12 = a.fd.Chiudi();
+    if (e12 == 0)
+        e12 = Passo(PassoScrittura::FileChiuso);
+    if (e12 != 0)
+        avviso(m_percorso, e12);
+    // Without the file's signature the next save reads the file again.
+    m_firma = firmato ? FirmaDi(s) : Firma{};
     return esito;
 }
 
@@ -428,143 +708,114 @@ EsitoEliminazione Archivio::Elimina(std::string_view codice)
 {
     IgnoraLimiteDimensione();
     EsitoEliminazione esito;
-    auto errore = [&](const std::string &file, int codiceErrore, bool scrittura) {
-        esito.errore = ErroreSistema(file, codiceErrore, scrittura);
+    auto errore = [&](ErroreFile e) {
+        esito.eliminati = 0;
+        esito.errore = std::move(e);
         return esito;
     };
 
-    const std::string cartella = Cartella(m_percorso);
+    int e = 0;
+    const std::optional<Bersaglio> b = Risolvi(m_percorso, e);
+    if (!b)
+        return errore(Errore(m_percorso, e, true));
     const bool perso = !m_caricato || !(FirmaAttuale() == m_firma);
-    struct stat s;
-    if (::stat(m_percorso.c_str(), &s) != 0) {
-        if (errno != ENOENT)
-            return errore(m_percorso, errno, false);
+    Aperto a;
+    if (auto e2 = ApriBloccato(m_percorso, b->reale, true, false, a))
+        return errore(std::move(*e2));
+    if (a.assente) {
         // No file: nothing to remove, and the list is empty like the archive.
-        Adotta({}, 0, {});
+        Adotta({}, 0, 0, {});
         esito.riletto = perso;
         return esito;
     }
-    const Blocco blocco(m_base + ".LCK", LOCK_EX);
-    if (blocco.Errore())
-        return errore(m_base + ".LCK", blocco.Errore(), true);
-    Passo(PassoScrittura::Bloccato);
+    if (const int e3 = Passo(PassoScrittura::Bloccato))
+        return errore(Errore(m_percorso, e3, true));
 
     std::string contenuto;
-    {
-        Descrittore fd(::open(m_percorso.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd.Aperto())
-            return errore(m_percorso, errno, false);
-        if (::fstat(fd.fd(), &s) != 0)
-            return errore(m_percorso, errno, false);
-        if (const int e = LeggiTutto(fd.fd(), contenuto))
-            return errore(m_percorso, e, false);
-    }
-    esito.riletto = perso || !(FirmaDi(s) == m_firma);
+    if (const int e4 = LeggiTutto(a.fd.fd(), contenuto))
+        return errore(Errore(m_percorso, e4, false));
+    esito.riletto = perso || !(FirmaDi(a.stato) == m_firma);
 
     // Every record read once in plain text; the remaining ones are written on still
     // scrambled, each with its line end, and stay in the list.
     std::string chiaro = contenuto;
-    std::vector<VoceArchivio> voci;
-    std::size_t frammento = 0;
-    Decodifica(chiaro, m_cifrato, voci, frammento);
+    Lettura l = Decodifica(chiaro, m_cifrato);
     chiaro = {};
+    // Neither the file nor the list changes.
+    if (l.estraneo)
+        return errore(Rifiuto(m_percorso, MotivoNonArchivio, true));
     std::string rimasti;
     rimasti.reserve(contenuto.size());
     std::vector<VoceArchivio> restano;
-    restano.reserve(voci.size());
-    for (std::size_t i = 0; i < voci.size(); ++i) {
-        if (voci[i].Codice() == codice) {
+    restano.reserve(l.voci.size());
+    std::size_t illeggibili = 0;
+    for (std::size_t i = 0, danno = 0; i < l.voci.size(); ++i) {
+        const bool danneggiato = danno < l.illeggibili.size() && l.illeggibili[danno] == i + 1;
+        danno += danneggiato;
+        if (l.voci[i].Codice() == codice) {
             ++esito.eliminati;
             continue;
         }
+        illeggibili += danneggiato;
         rimasti.append(contenuto, i * RecordArchivio, DatiRecordArchivio);
         rimasti += "\r\n";
-        restano.push_back(voci[i]);
+        restano.push_back(l.voci[i]);
     }
     if (esito.eliminati == 0) {
-        Adotta(std::move(voci), frammento, FirmaDi(s));
+        Adotta(std::move(l.voci), l.frammento, l.illeggibili.size(), FirmaDi(a.stato));
         return esito;
     }
-    voci = {};
+    const int eliminati = esito.eliminati;
+    l.voci = {};
 
-    const std::string temporaneo = m_base + ".TMP";
-    const std::string copia = m_base + ".BAK";
-    {
-        Descrittore tmp(::open(temporaneo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (!tmp.Aperto()) {
-            esito.eliminati = 0;
-            return errore(temporaneo, errno, true);
-        }
-        ::fchmod(tmp.fd(), s.st_mode & 0777);
-        int e = ScriviTutto(tmp.fd(), rimasti, 0);
-        if (e == 0)
-            Passo(PassoScrittura::TemporaneoScritto);
-        if (e == 0)
-            e = Sincronizza(tmp.fd());
-        if (e == 0)
-            Passo(PassoScrittura::TemporaneoSincronizzato);
-        if (e == 0)
-            e = tmp.Chiudi();
-        if (e != 0) {
-            ::unlink(temporaneo.c_str());
-            esito.eliminati = 0;
-            return errore(temporaneo, e, true);
-        }
-    }
-    auto rinuncia = [&](const std::string &file, int e) {
+    const std::string temporaneo = b->base + ".TMP";
+    struct stat nuovo;
+    if (const int e5 =
+            ScriviNuovo(temporaneo, rimasti, a.stato.st_mode & 0777, nuovo,
+                        PassoScrittura::TemporaneoScritto, PassoScrittura::TemporaneoSincronizzato))
+        return errore(Errore(temporaneo, e5, true));
+    auto rinuncia = [&](ErroreFile e6) {
         ::unlink(temporaneo.c_str());
-        esito.eliminati = 0;
-        return errore(file, e, true);
+        return errore(std::move(e6));
     };
-    if (::unlink(copia.c_str()) != 0 && errno != ENOENT)
-        return rinuncia(copia, errno);
-    Passo(PassoScrittura::CopiaRimossa);
-    // The backup is a second name of the old file, so the archive's own name never goes
-    // missing; where links are not possible it is a synced copy of the old bytes.
-    if (::link(m_percorso.c_str(), copia.c_str()) != 0) {
-        Descrittore bak(::open(copia.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (!bak.Aperto())
-            return rinuncia(copia, errno);
-        int e = ScriviTutto(bak.fd(), contenuto, 0);
-        if (e == 0)
-            e = Sincronizza(bak.fd());
-        if (e == 0)
-            e = bak.Chiudi();
-        if (e != 0)
-            return rinuncia(copia, e);
-    }
-    Passo(PassoScrittura::CopiaFatta);
-    if (::rename(temporaneo.c_str(), m_percorso.c_str()) != 0)
-        return rinuncia(m_percorso, errno);
-    Passo(PassoScrittura::ArchivioSostituito);
+    // The old file, fragment and all, stays as the backup.
+    if (auto e7 = FaiCopia(a.fd.fd(), b->reale, contenuto, b->base, true))
+        return rinuncia(std::move(*e7));
+    // Only the file written here goes in place of the archive.
+    struct stat ora;
+    if (::lstat(temporaneo.c_str(), &ora) != 0 || !StessoFile(ora, nuovo))
+        return rinuncia(Rifiuto(temporaneo, MotivoSostituito, true));
+    if (::rename(temporaneo.c_str(), b->reale.c_str()) != 0)
+        return rinuncia(Errore(m_percorso, errno, true));
 
-    // From here the archive's name holds the new file: the list follows it.
-    const int e = SincronizzaCartella(cartella);
-    if (e == 0)
-        Passo(PassoScrittura::CartellaSincronizzata);
-    Adotta(std::move(restano), 0, FirmaAttuale());
-    if (e != 0)
-        esito.errore = ErroreSistema(cartella, e, true);
+    // From here the archive's name holds the new file: the deletion has happened and the
+    // list follows it.
+    esito.eliminati = eliminati;
+    int e8 = Passo(PassoScrittura::ArchivioSostituito);
+    const std::string cartella = Cartella(b->reale);
+    if (e8 == 0)
+        e8 = SincronizzaCartella(cartella);
+    if (e8 == 0)
+        e8 = Passo(PassoScrittura::CartellaSincronizzata);
+    if (e8 != 0)
+        esito.avviso = Errore(cartella, e8, true);
+    Adotta(std::move(restano), 0, illeggibili, FirmaAttuale());
     return esito;
 }
 
 std::optional<ErroreFile> Archivio::Verifica(StatoArchivio &stato) const
 {
     stato = {};
-    const Blocco blocco(m_base + ".LCK", LOCK_SH);
-    Descrittore fd(::open(m_percorso.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Aperto())
-        return errno == ENOENT ? std::nullopt : std::optional(ErroreSistema(m_percorso, errno));
     std::string contenuto;
-    if (const int e = LeggiTutto(fd.fd(), contenuto))
-        return ErroreSistema(m_percorso, e);
-    std::vector<VoceArchivio> voci;
-    Decodifica(contenuto, m_cifrato, voci, stato.frammento);
-    stato.record = voci.size();
-    for (std::size_t i = 0; i < voci.size(); ++i) {
-        const std::string_view fine(contenuto.data() + i * RecordArchivio + DatiRecordArchivio, 2);
-        if (!voci[i].Leggibile() || fine != "\r\n")
-            stato.illeggibili.push_back(i + 1);
-    }
+    bool assente = false;
+    struct stat s
+    {
+    };
+    if (auto errore = LeggiPerIntero(m_percorso, contenuto, assente, s))
+        return errore;
+    const Lettura l = Decodifica(contenuto, m_cifrato);
+    stato.record = l.voci.size();
+    stato.frammento = l.frammento;
+    stato.illeggibili = l.illeggibili;
     return std::nullopt;
 }

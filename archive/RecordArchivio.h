@@ -83,8 +83,8 @@ std::string RecordDaVoce(const VoceArchivio &voce, bool cifrato = ArchivioCifrat
 VoceArchivio VoceDaRecord(std::string_view record, bool cifrato = ArchivioCifrato);
 
 // The archive's base name: the path up to the first "." of its file name
-// ("/x/CFSTore" for "/x/CFSTore.xde"). The temporary, backup and lock files are this name
-// followed by ".TMP", ".BAK" and ".LCK".
+// ("/x/CFSTore" for "/x/CFSTore.xde"). The temporary and backup files are this name
+// followed by ".TMP" and ".BAK" (the new backup is "b.BAK.TMP" until it is whole).
 std::string BaseNomeArchivio(const std::string &percorso);
 
 // Where the program and the command line keep the archive: "Velmora/CFSTore.xde" inside

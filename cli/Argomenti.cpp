@@ -79,10 +79,15 @@ LetturaArgomenti LeggiArgomenti(int argc, char **argv)
                 // No value follows: the next argument is an option of its own.
                 return sbagliata("manca il valore di --" + nome);
             }
-            if (nome == "data") {
-                a.cartellaDati = valore;
-            } else if (nome == "archivio") {
-                a.fileArchivio = valore;
+            if (nome == "data" || nome == "archivio") {
+                std::optional<std::string> &globale =
+                    nome == "data" ? a.cartellaDati : a.fileArchivio;
+                if (globale)
+                    return sbagliata("opzione --" + nome + " ripetuta");
+                // An empty name is no file: it would be taken as a missing archive.
+                if (valore.empty())
+                    return sbagliata("valore vuoto per --" + nome);
+                globale = valore;
             } else if (a.comando.empty()) {
                 return sbagliata("opzione --" + nome + " prima del comando");
             } else if (!a.opzioni.emplace(nome, valore).second) {

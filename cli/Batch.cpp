@@ -530,7 +530,7 @@ int Batch::Esegui(const Argomenti &argomenti)
             if (errno == EINTR)
                 continue;
             Svuota();
-            return ErroreDati(argomenti, ErroreFile{"<stdin>", std::strerror(errno)});
+            return ErroreDati(argomenti, ErroreFile{"<stdin>", MotivoErrore(errno)});
         }
         if (letti == 0)
             break;
@@ -573,8 +573,7 @@ int Batch::Esegui(const Argomenti &argomenti)
     RispostaSospesa();
     Svuota();
     if (m_erroreScrittura != 0)
-        return ErroreDati(argomenti,
-                          ErroreFile{"<stdout>", std::strerror(m_erroreScrittura), true});
+        return ErroreDati(argomenti, ErroreFile{"<stdout>", MotivoErrore(m_erroreScrittura), true});
     return UscitaRiuscita;
 }
 
@@ -802,10 +801,9 @@ int BatchParallelo::Esegui(const Argomenti &argomenti)
     }
     ScriviTutti();
     if (m_erroreLettura != 0 && m_erroreScrittura == 0)
-        return ErroreDati(argomenti, ErroreFile{"<stdin>", std::strerror(m_erroreLettura)});
+        return ErroreDati(argomenti, ErroreFile{"<stdin>", MotivoErrore(m_erroreLettura)});
     if (m_erroreScrittura != 0)
-        return ErroreDati(argomenti,
-                          ErroreFile{"<stdout>", std::strerror(m_erroreScrittura), true});
+        return ErroreDati(argomenti, ErroreFile{"<stdout>", MotivoErrore(m_erroreScrittura), true});
     return UscitaRiuscita;
 }
 

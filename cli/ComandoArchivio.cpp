@@ -123,8 +123,11 @@ int Salva(const Argomenti &a)
     case EsitoSalvataggio::Tipo::Salvato:
         break;
     }
+    // The person is in the archive: from here nothing turns the save into a failure.
+    if (salvataggio.avviso)
+        Avviso(*salvataggio.avviso);
     StampaCalcolo(a, esito);
-    return UscitaRiuscita;
+    return UscitaFinale(UscitaRiuscita, true);
 }
 
 int Elimina(const Argomenti &a)
@@ -138,9 +141,11 @@ int Elimina(const Argomenti &a)
         return ErroreDati(a, *esito.errore);
     if (esito.eliminati == 0)
         return Rifiuta(a, MessaggioAssente);
+    if (esito.avviso)
+        Avviso(*esito.avviso);
     if (a.json)
         Stampa(OggettoJson().Intero("eliminati", esito.eliminati).Testo());
-    return UscitaRiuscita;
+    return UscitaFinale(UscitaRiuscita, true);
 }
 
 int Verifica(const Argomenti &a)

@@ -1,6 +1,8 @@
 #include "Uscita.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "Codifica.h"
 
@@ -185,5 +187,29 @@ int ErroreUso(const Argomenti &argomenti, std::string_view problema)
     StampaErrore("velmora-cli: " + std::string(problema) + '\n' + TestoUso);
     if (argomenti.json)
         Stampa(OggettoJson().TestoUtf8("errore", problema).Testo());
+    return UscitaErrore;
+}
+
+void Avviso(const ErroreFile &avviso)
+{
+    StampaErrore("velmora-cli: avviso: la modifica è stata fatta, ma " + avviso.Messaggio() + '\n');
+}
+
+int UscitaFinale(int uscita, bool cambiato)
+{
+    // Standard output is judged once: a command that judged it itself keeps its verdict.
+    static bool giudicato = false;
+    if (std::exchange(giudicato, true))
+        return uscita;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return uscita;
+    const std::string motivo = MotivoErrore(errno ? errno : EIO);
+    if (cambiato) {
+        StampaErrore("velmora-cli: avviso: la modifica è stata fatta, ma impossibile scrivere su "
+                     "stdout: " +
+                     motivo + '\n');
+        return uscita;
+    }
+    StampaErrore("velmora-cli: impossibile scrivere su stdout: " + motivo + '\n');
     return UscitaErrore;
 }

@@ -63,6 +63,16 @@ int Rifiuta(const Argomenti &argomenti, std::string_view messaggioWin1252);
 // error (and as {"errore": "..."} with --json). Returns UscitaErrore.
 int ErroreDati(const Argomenti &argomenti, const ErroreFile &errore);
 
+// A change to the archive has been made and stands, but a step after it failed: the warning
+// on standard error; the exit status stays 0, so that a script can tell "nothing changed"
+// (2) from "changed".
+void Avviso(const ErroreFile &avviso);
+
+// The end of a command: an answer that could not be written whole to standard output turns
+// `uscita` into UscitaErrore, unless the command made a change that stands (`cambiato`),
+// which keeps its status with a warning.
+int UscitaFinale(int uscita, bool cambiato = false);
+
 // A usage error: the problem and the usage text on standard error (and {"errore": "..."}
 // with --json). Returns UscitaErrore.
 int ErroreUso(const Argomenti &argomenti, std::string_view problema);

@@ -42,11 +42,6 @@ int main(int argc, char **argv)
     const auto comando = comandi.find(argomenti.comando);
     if (comando == comandi.end())
         return ErroreUso(argomenti, "comando sconosciuto: " + argomenti.comando);
-    const int uscita = comando->second(argomenti);
     // An answer that could not be written in full is no success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        StampaErrore("velmora-cli: impossibile scrivere su stdout\n");
-        return UscitaErrore;
-    }
-    return uscita;
+    return UscitaFinale(comando->second(argomenti));
 }

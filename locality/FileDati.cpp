@@ -1,6 +1,7 @@
 #include "FileDati.h"
 
 #include "Cifrario.h"
+#include "FileSistema.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -49,26 +50,9 @@ bool UgualiSenzaMaiuscole(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string Motivo(int errore)
-{
-    if (errore == ENOENT)
-        return "file inesistente";
-    if (errore == EACCES)
-        return "accesso negato";
-    if (errore == EISDIR)
-        return "il percorso indica una cartella";
-    if (errore == ENOSPC || errore == EDQUOT)
-        return "spazio su disco esaurito";
-    if (errore == EFBIG)
-        return "il file supera la dimensione consentita";
-    if (errore == EROFS)
-        return "il disco è in sola lettura";
-    return std::strerror(errore);
-}
-
 ErroreFile Errore(const std::string &file, int errore, bool scrittura = false)
 {
-    ErroreFile e{file, Motivo(errore)};
+    ErroreFile e{file, MotivoErrore(errore)};
     e.scrittura = scrittura;
     return e;
 }
@@ -129,28 +113,6 @@ ErroreFile ErroreApertura(const std::string &percorso, Rifiuto rifiuto)
         break;
     }
     return Errore(percorso, errno);
-}
-
-// The file that a write to `percorso` really changes: a symbolic link is followed, so that
-// the link stays a link and the file it names receives the new content. A loop of links
-// (or one too long to follow) gives ELOOP.
-std::optional<fs::path> FileReale(const std::string &percorso, int &errore)
-{
-    fs::path p(percorso);
-    for (int i = 0; i < 40; ++i) {
-        struct stat st;
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return p;
-        std::error_code ec;
-        const fs::path verso = fs::read_symlink(p, ec);
-        if (ec) {
-            errore = ec.value();
-            return std::nullopt;
-        }
-        p = verso.is_absolute() ? verso : p.parent_path() / verso;
-    }
-    errore = ELOOP;
-    return std::nullopt;
 }
 
 // The new content of a file, written where no reader sees it until it is whole. Where the
@@ -431,7 +393,7 @@ EsitoFile ScriviFileAFlusso(const std::string &percorso,
                             const std::function<EsitoFile(std::FILE *)> &scrivi)
 {
     int errore = 0;
-    const std::optional<fs::path> reale = FileReale(percorso, errore);
+    const std::optional<std::string> reale = FileReale(percorso, errore);
     if (!reale)
         return Errore(percorso, errore, true);
     FileNuovo out;
@@ -458,7 +420,7 @@ EsitoFile ConvertiFile(const std::string &sorgente, const std::string &destinazi
     // Only a plain file is rewritten (through a new copy renamed over it); a directory,
     // device or pipe of that name, a loop of links and a read-only file are left as they are.
     int errore = 0;
-    const std::optional<fs::path> reale = FileReale(destinazione, errore);
+    const std::optional<std::string> reale = FileReale(destinazione, errore);
     if (!reale) {
         if (errore == ELOOP)
             return ErroreFile{destinazione, "ciclo di collegamenti simbolici", true};

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "FileSistema.h"
+
 // The scrambled data files of fixed-length records and their maintenance conversion.
 
 // Names of the three locality files in the data directory.

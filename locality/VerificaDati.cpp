@@ -124,14 +124,22 @@ struct VoceManifesto
 bool LeggiVoce(const std::string &riga, VoceManifesto &voce)
 {
     std::istringstream in(riga);
-    std::string crc;
-    if (!(in >> voce.nome >> voce.dimensione >> voce.record >> crc) || crc.size() != 8)
+    std::string dimensione, record, crc;
+    if (!(in >> voce.nome >> dimensione >> record >> crc) || crc.size() != 8)
         return false;
     std::string resto;
     if (in >> resto)
         return false;
-    const auto [fine, errore] = std::from_chars(crc.data(), crc.data() + crc.size(), voce.crc, 16);
-    return errore == std::errc() && fine == crc.data() + crc.size();
+    // Whole numbers of plain digits only: a sign ("-1" read as a huge size) makes the line
+    // malformed.
+    auto numero = [](const std::string &testo, auto &valore, int base) {
+        const auto [fine, errore] =
+            std::from_chars(testo.data(), testo.data() + testo.size(), valore, base);
+        return !testo.empty() && testo[0] != '-' && testo[0] != '+' && errore == std::errc() &&
+               fine == testo.data() + testo.size();
+    };
+    return numero(dimensione, voce.dimensione, 10) && numero(record, voce.record, 10) &&
+           numero(crc, voce.crc, 16);
 }
 
 constexpr std::string_view ChiaveAggiornatiAl = "aggiornati_al";

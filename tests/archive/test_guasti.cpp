@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,10 +46,11 @@ std::string Cifrato(const std::vector<VoceArchivio> &voci)
 
 PassoScrittura g_bersaglio;
 
-void Uccidi(PassoScrittura passo)
+int Uccidi(PassoScrittura passo)
 {
     if (passo == g_bersaglio)
         ::raise(SIGKILL);
+    return 0;
 }
 
 // Runs `lavoro` in a child process and returns its wait status.
@@ -122,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Salva, Uccisione,
                          ::testing::Values(PassoScrittura::Bloccato,
                                            PassoScrittura::FrammentoTagliato,
                                            PassoScrittura::RecordScritto,
-                                           PassoScrittura::RecordSincronizzato),
+                                           PassoScrittura::RecordSincronizzato,
+                                           PassoScrittura::FileChiuso),
                          [](const auto &info) { return std::string(NomePasso(info.param)); });
 
 class UccisioneEliminazione : public Uccisione
@@ -143,14 +148,13 @@ TEST_P(UccisioneEliminazione, KilledDeletionLeavesTheOldOrTheNewSet)
     EXPECT_FALSE(std::filesystem::exists(m_cartella.File("CFSTore.TMP")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Elimina, UccisioneEliminazione,
-                         ::testing::Values(PassoScrittura::Bloccato,
-                                           PassoScrittura::TemporaneoScritto,
-                                           PassoScrittura::TemporaneoSincronizzato,
-                                           PassoScrittura::CopiaRimossa, PassoScrittura::CopiaFatta,
-                                           PassoScrittura::ArchivioSostituito,
-                                           PassoScrittura::CartellaSincronizzata),
-                         [](const auto &info) { return std::string(NomePasso(info.param)); });
+INSTANTIATE_TEST_SUITE_P(
+    Elimina, UccisioneEliminazione,
+    ::testing::Values(PassoScrittura::Bloccato, PassoScrittura::TemporaneoScritto,
+                      PassoScrittura::TemporaneoSincronizzato, PassoScrittura::CopiaCollegata,
+                      PassoScrittura::CopiaFatta, PassoScrittura::ArchivioSostituito,
+                      PassoScrittura::CartellaSincronizzata),
+    [](const auto &info) { return std::string(NomePasso(info.param)); });
 
 class LimiteDimensione : public ::testing::Test
 {
@@ -220,6 +224,170 @@ TEST_F(LimiteDimensione, DeletionThatCannotWriteItsTemporaryFileLeavesTheArchive
     EXPECT_FALSE(std::filesystem::exists(m_cartella.File("CFSTore.TMP")));
 }
 
+// Injected failures: the step named fails with EIO (or, at CopiaCollegata, the link cannot be
+// made).
+PassoScrittura g_guasto;
+int g_erroreGuasto = EIO;
+
+int Guasta(PassoScrittura passo)
+{
+    return passo == g_guasto ? g_erroreGuasto : 0;
+}
+
+class Guasto : public ::testing::Test
+{
+protected:
+    std::string Percorso() const { return m_cartella.File("CFSTore.xde"); }
+    void TearDown() override
+    {
+        ImpostaSondaScrittura(nullptr);
+        g_erroreGuasto = EIO;
+    }
+    void GuastoA(PassoScrittura passo, int errore = EIO)
+    {
+        g_guasto = passo;
+        g_erroreGuasto = errore;
+        ImpostaSondaScrittura(Guasta);
+    }
+    CartellaProva m_cartella;
+};
+
+TEST_F(Guasto, AFailureAfterTheChangeIsAWarningNotAnError)
+{
+    struct Caso
+    {
+        PassoScrittura passo;
+        bool nuovo; // a save into a missing archive, or a deletion
+        std::string file;
+    };
+    const Caso casi[] = {
+        {PassoScrittura::CartellaSincronizzata, true, m_cartella.Percorso()},
+        {PassoScrittura::FileChiuso, true, Percorso()},
+        {PassoScrittura::FileChiuso, false, Percorso()},
+        {PassoScrittura::CartellaSincronizzata, false, m_cartella.Percorso()},
+        {PassoScrittura::ArchivioSostituito, false, m_cartella.Percorso()},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(std::string(NomePasso(caso.passo)) + (caso.nuovo ? " new" : ""));
+        std::filesystem::remove(Percorso());
+        const std::string motivo = "\": errore di lettura o scrittura sul dispositivo";
+        if (caso.nuovo || caso.passo == PassoScrittura::FileChiuso) {
+            if (!caso.nuovo)
+                Scrivi(Percorso(), Cifrato(Vecchi));
+            Archivio archivio(Percorso());
+            GuastoA(caso.passo);
+            const EsitoSalvataggio esito = archivio.Salva(Nuovo);
+            ImpostaSondaScrittura(nullptr);
+            EXPECT_EQ(esito.tipo, EsitoSalvataggio::Tipo::Salvato);
+            EXPECT_FALSE(esito.errore);
+            ASSERT_TRUE(esito.avviso);
+            EXPECT_EQ(esito.avviso->Messaggio(),
+                      "Impossibile scrivere il file \"" + caso.file + motivo);
+            EXPECT_EQ(archivio.Voci().back(), Nuovo);
+            EXPECT_EQ(Contenuto(Percorso()),
+                      (caso.nuovo ? "" : Cifrato(Vecchi)) + RecordDaVoce(Nuovo));
+            // A second save of the same person is the duplicate, in this run and the next.
+            EXPECT_EQ(archivio.Salva(Nuovo).tipo, EsitoSalvataggio::Tipo::Duplicato);
+            EXPECT_EQ(Archivio(Percorso()).Salva(Nuovo).tipo, EsitoSalvataggio::Tipo::Duplicato);
+        } else {
+            Scrivi(Percorso(), Cifrato(Vecchi));
+            Archivio archivio(Percorso());
+            GuastoA(caso.passo);
+            const EsitoEliminazione esito = archivio.Elimina(Vecchi[1].Codice());
+            ImpostaSondaScrittura(nullptr);
+            EXPECT_FALSE(esito.errore);
+            EXPECT_EQ(esito.eliminati, 1);
+            ASSERT_TRUE(esito.avviso);
+            EXPECT_EQ(esito.avviso->Messaggio(),
+                      "Impossibile scrivere il file \"" + caso.file + motivo);
+            EXPECT_EQ(Contenuto(Percorso()), Cifrato({Vecchi[0], Vecchi[2]}));
+            EXPECT_EQ(archivio.Voci(), (std::vector<VoceArchivio>{Vecchi[0], Vecchi[2]}));
+        }
+    }
+}
+
+TEST_F(Guasto, AFailureBeforeTheChangeLeavesEverythingAsItWas)
+{
+    const PassoScrittura salvataggio[] = {
+        PassoScrittura::Bloccato, PassoScrittura::FrammentoTagliato, PassoScrittura::RecordScritto,
+        PassoScrittura::RecordSincronizzato};
+    for (const PassoScrittura passo : salvataggio) {
+        SCOPED_TRACE(NomePasso(passo));
+        Scrivi(Percorso(), Cifrato(Vecchi));
+        Archivio archivio(Percorso());
+        ASSERT_FALSE(archivio.Leggi());
+        GuastoA(passo);
+        const EsitoSalvataggio esito = archivio.Salva(Nuovo);
+        ImpostaSondaScrittura(nullptr);
+        EXPECT_EQ(esito.tipo, EsitoSalvataggio::Tipo::Errore);
+        EXPECT_EQ(Contenuto(Percorso()), Cifrato(Vecchi));
+        EXPECT_EQ(archivio.Voci(), Vecchi);
+    }
+    const PassoScrittura eliminazione[] = {
+        PassoScrittura::Bloccato, PassoScrittura::TemporaneoScritto,
+        PassoScrittura::TemporaneoSincronizzato, PassoScrittura::CopiaFatta};
+    for (const PassoScrittura passo : eliminazione) {
+        SCOPED_TRACE(NomePasso(passo));
+        Scrivi(Percorso(), Cifrato(Vecchi));
+        Archivio archivio(Percorso());
+        GuastoA(passo);
+        const EsitoEliminazione esito = archivio.Elimina(Vecchi[0].Codice());
+        ImpostaSondaScrittura(nullptr);
+        ASSERT_TRUE(esito.errore);
+        EXPECT_EQ(esito.eliminati, 0);
+        EXPECT_FALSE(esito.avviso);
+        EXPECT_EQ(Contenuto(Percorso()), Cifrato(Vecchi));
+        EXPECT_FALSE(std::filesystem::exists(m_cartella.File("CFSTore.TMP")));
+        EXPECT_FALSE(std::filesystem::exists(m_cartella.File("CFSTore.BAK.TMP")));
+    }
+}
+
+TEST_F(Guasto, WithoutLinksTheBackupIsACopyThatReplacesTheOldOneOnlyWhenWhole)
+{
+    // A backup of an earlier deletion, then a deletion on a file system without links.
+    const std::string copia = m_cartella.File("CFSTore.BAK");
+    const std::string vecchio = Cifrato(Vecchi);
+    Scrivi(copia, "copia precedente");
+    Scrivi(Percorso(), vecchio);
+    GuastoA(PassoScrittura::CopiaCollegata, EPERM);
+    {
+        Archivio archivio(Percorso());
+        const EsitoEliminazione esito = archivio.Elimina(Vecchi[2].Codice());
+        EXPECT_FALSE(esito.errore);
+        EXPECT_EQ(esito.eliminati, 1);
+    }
+    EXPECT_EQ(Contenuto(copia), vecchio);
+    struct stat s;
+    ASSERT_EQ(::lstat(copia.c_str(), &s), 0);
+    EXPECT_TRUE(S_ISREG(s.st_mode));
+    EXPECT_EQ(s.st_nlink, 1u);
+
+    // The disk fills while the copy is written: the archive and the previous backup stay.
+    Scrivi(copia, "copia precedente");
+    Scrivi(Percorso(), vecchio);
+    const int stato = InFiglio([&] {
+        GuastoA(PassoScrittura::CopiaCollegata, EPERM);
+        // Room for the shorter new file, not for the whole copy of the old one.
+        const rlimit r{vecchio.size() - 10, vecchio.size() - 10};
+        if (::setrlimit(RLIMIT_FSIZE, &r) != 0)
+            return 99;
+        Archivio archivio(Percorso());
+        const EsitoEliminazione esito = archivio.Elimina(Vecchi[2].Codice());
+        if (!esito.errore || esito.eliminati != 0)
+            return 1;
+        return esito.errore->Messaggio() == "Impossibile scrivere il file \"" + copia +
+                                                ".TMP\": il file supera la dimensione consentita"
+                   ? 0
+                   : 2;
+    });
+    ASSERT_TRUE(WIFEXITED(stato));
+    EXPECT_EQ(WEXITSTATUS(stato), 0);
+    EXPECT_EQ(Contenuto(copia), "copia precedente");
+    EXPECT_EQ(Contenuto(Percorso()), vecchio);
+    EXPECT_FALSE(std::filesystem::exists(copia + ".TMP"));
+    EXPECT_FALSE(std::filesystem::exists(m_cartella.File("CFSTore.TMP")));
+}
+
 TEST(Concorrenza, TwoProcessesSavingAtOnceLoseNoRecord)
 {
     CartellaProva cartella;
@@ -260,6 +428,78 @@ TEST(Concorrenza, TwoProcessesSavingAtOnceLoseNoRecord)
         codici.emplace(v.Codice());
     }
     EXPECT_EQ(codici.size(), 2u * PerProcesso);
+}
+
+// Two names of one archive: a symbolic link beside it and a hard link in another folder. One
+// process saves through the first name; the other saves through the second and deletes
+// every other person it saved. Every record that should be there must be.
+TEST(Concorrenza, TwoNamesOfOneArchiveLoseNoRecord)
+{
+    for (const bool fisso : {false, true}) {
+        SCOPED_TRACE(fisso ? "hard link" : "symbolic link");
+        CartellaProva cartella;
+        const std::string percorso = cartella.File("CFSTore.xde");
+        Scrivi(percorso, "");
+        std::filesystem::create_directories(cartella.File("altra"));
+        const std::string alias =
+            fisso ? cartella.File("altra/Alias.xde") : cartella.File("Alias.xde");
+        if (fisso)
+            std::filesystem::create_hard_link(percorso, alias);
+        else
+            std::filesystem::create_symlink("CFSTore.xde", alias);
+        constexpr int PerProcesso = 250;
+        auto codice = [](char lettera, int i) {
+            char testo[17];
+            std::snprintf(testo, sizeof testo, "%cXXNNA80A41H%04d", lettera, i);
+            return std::string(testo);
+        };
+        // Saves (and deletions) through a hard link last only while no deletion has split the
+        // names: through a hard link both processes only save.
+        auto lavoro = [&](const std::string &nome, char lettera, bool elimina) {
+            return [&, nome, lettera, elimina] {
+                Archivio archivio(nome);
+                for (int i = 0; i < PerProcesso; ++i) {
+                    const std::string c = codice(lettera, i);
+                    if (archivio.Salva(Persona(std::string(1, lettera) + "COGNOME", c)).tipo !=
+                        EsitoSalvataggio::Tipo::Salvato)
+                        return 1;
+                    if (elimina && i % 2 == 0 && archivio.Elimina(c).eliminati != 1)
+                        return 2;
+                }
+                return 0;
+            };
+        };
+        const pid_t primo = ::fork();
+        if (primo == 0)
+            ::_exit(lavoro(percorso, 'A', false)());
+        const pid_t secondo = ::fork();
+        if (secondo == 0)
+            ::_exit(lavoro(alias, 'B', !fisso)());
+        int stato = 0;
+        ::waitpid(primo, &stato, 0);
+        EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
+        ::waitpid(secondo, &stato, 0);
+        EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
+
+        std::set<std::string> attesi;
+        for (int i = 0; i < PerProcesso; ++i) {
+            attesi.insert(codice('A', i));
+            if (fisso || i % 2 == 1)
+                attesi.insert(codice('B', i));
+        }
+        for (const std::string &nome : {percorso, alias}) {
+            SCOPED_TRACE(nome);
+            Archivio archivio(nome);
+            ASSERT_FALSE(archivio.Leggi());
+            EXPECT_EQ(archivio.Frammento(), 0u);
+            std::set<std::string> codici;
+            for (const VoceArchivio &v : archivio.Voci())
+                codici.emplace(v.Codice());
+            EXPECT_EQ(archivio.Voci().size(), attesi.size());
+            EXPECT_EQ(codici, attesi);
+        }
+        EXPECT_TRUE(fisso || std::filesystem::is_symlink(alias));
+    }
 }
 
 } // namespace

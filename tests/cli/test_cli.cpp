@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -808,10 +809,17 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsNoSuccess)
     const std::string dati = s_dati->Percorso();
     Risultato r = Esegui(PercorsoCli(), {"omocodia", "BNCLCU90E42A000R"}, {}, "/dev/full");
     EXPECT_EQ(r.uscita, 2);
-    EXPECT_NE(r.err, "");
-    r = Esegui(PercorsoCli(), {"--data", dati, "batch"}, "BNCLCU90E42A000R\n", "/dev/full");
-    EXPECT_EQ(r.uscita, 2);
-    EXPECT_NE(r.err.find("<stdout>"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "velmora-cli: impossibile scrivere su stdout: spazio su disco esaurito\n");
+    // The batch on one worker and on several reports the full disk in the same words.
+    for (const char *lavoratori : {"1", "2"}) {
+        SCOPED_TRACE(lavoratori);
+        ::setenv("VELMORA_BATCH_LAVORATORI", lavoratori, 1);
+        r = Esegui(PercorsoCli(), {"--data", dati, "batch"}, "BNCLCU90E42A000R\n", "/dev/full");
+        ::unsetenv("VELMORA_BATCH_LAVORATORI");
+        EXPECT_EQ(r.uscita, 2);
+        EXPECT_EQ(r.err, "velmora-cli: Impossibile scrivere il file \"<stdout>\": spazio su disco "
+                         "esaurito\n");
+    }
 }
 
 TEST_F(Cli, UsageErrorsAreExitTwo)
@@ -825,6 +833,7 @@ TEST_F(Cli, UsageErrorsAreExitTwo)
         {"calcola", "--colore", "blu"},
         {"piva"},
         {"", "controlla", "BNCLCU90E42A000R"}, // an empty command is no command
+        {"--data", "altri", "luogo", "H501"},  // --data given twice
     };
     for (const auto &argomenti : casi) {
         const Risultato r = Cli_(argomenti);

@@ -168,6 +168,33 @@ TEST_F(CartellaDati, AManifestThatCannotBeReadIsReportedNamingIt)
     EXPECT_EQ(errore->motivo, "file danneggiato: il manifesto non elenca WxDllslap.xde");
 }
 
+TEST_F(CartellaDati, ASignedNumberInTheManifestIsAMalformedLine)
+{
+    // "-1" must not be read as the largest size there is.
+    std::string sano;
+    ASSERT_FALSE(TestoManifesto(Cartella(), sano));
+    const std::string riga = sano.substr(sano.find("WxDllclt0.xde"));
+    const std::string campi = riga.substr(0, riga.find('\n'));
+    const std::size_t primo = campi.find(' ') + 1;
+    const std::size_t secondo = campi.find(' ', primo) + 1;
+    const std::string casi[] = {
+        campi.substr(0, primo) + "-" + campi.substr(primo),
+        campi.substr(0, primo) + "+" + campi.substr(primo),
+        campi.substr(0, secondo) + "-" + campi.substr(secondo),
+        campi.substr(0, primo) + "-1 " + campi.substr(secondo),
+    };
+    for (const std::string &caso : casi) {
+        SCOPED_TRACE(caso);
+        std::string testo = sano;
+        testo.replace(testo.find(campi), campi.size(), caso);
+        ScriviFile(File(FileManifesto), testo);
+        const auto errore = VerificaManifesto(Cartella());
+        ASSERT_TRUE(errore.has_value());
+        EXPECT_EQ(errore->file, File(FileManifesto));
+        EXPECT_EQ(errore->motivo, "file danneggiato: riga del manifesto illeggibile");
+    }
+}
+
 TEST(ControllaRecord, TheFirstRowOfTheWrongShapeIsReported)
 {
     struct Caso

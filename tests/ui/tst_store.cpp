@@ -2,13 +2,21 @@
 // Salva after a computation, the Archivio button, the list, its keys and buttons, and the
 // messages, on a real archive file in a temporary per-user data directory.
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -621,6 +629,149 @@ private slots:
         Apri([](TfrmStore &s) {
             QCOMPARE(Didascalie(s), (QStringList{"BIANCHI  LUCIA", "ROSSI  MARIO"}));
         });
+    }
+
+    void rileturaFallitaSvuotaElencoEConteggio()
+    {
+        Prepara({Rossi, Bianchi});
+        Apri([](TfrmStore &s) { QCOMPARE(s.Modello()->rowCount(), 2); });
+        // While the window is closed the archive's name comes to hold a folder.
+        QVERIFY(QFile::remove(File()));
+        QDir().mkpath(File());
+        RegistroMessaggi registro;
+        Apri([](TfrmStore &s) {
+            QCOMPARE(s.Modello()->rowCount(), 0);
+            QCOMPARE(s.ConteggioArchivio(), 0);
+            QCOMPARE(s.lblArchivio->text(), QStringLiteral("Archivio codici fiscali - n° 0"));
+        });
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].icona, QMessageBox::Critical);
+        QCOMPARE(registro.messaggi[0].testo,
+                 QStringLiteral("Impossibile leggere il file \"") + File() +
+                     QStringLiteral("\": il percorso indica una cartella"));
+        // Nothing of the old list can be recalled or deleted.
+        QCOMPARE(m_w->Store()->ConteggioArchivio(), 0);
+    }
+
+    void archivioCheNonEUnFileOrdinarioNonFaAttendere()
+    {
+        // A pipe would hold a blocking open for ever (Qt Test's watchdog then ends the run).
+        QDir().mkpath(m_xdg->filePath(QStringLiteral("Velmora")));
+        QCOMPARE(::mkfifo(File().toLocal8Bit().constData(), 0600), 0);
+        RegistroMessaggi registro;
+        Apri([](TfrmStore &s) { QCOMPARE(s.Modello()->rowCount(), 0); });
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].testo,
+                 QStringLiteral("Impossibile leggere il file \"") + File() +
+                     QStringLiteral("\": il percorso non indica un file ordinario"));
+    }
+
+    void archivioDanneggiatoSegnalatoUnaVoltaAllApertura_data()
+    {
+        QTest::addColumn<int>("illeggibili");
+        QTest::addColumn<int>("frammento");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("a fragment")
+            << 0 << 40
+            << QStringLiteral("contiene 1 record danneggiato, incompleto alla fine "
+                              "del file.\nIl prossimo salvataggio ne sistemerà la "
+                              "fine.");
+        QTest::newRow("illegible records and a fragment")
+            << 2 << 77
+            << QStringLiteral("contiene 3 record danneggiati, l'ultimo incompleto alla fine del "
+                              "file.\nIl prossimo salvataggio ne sistemerà la fine.");
+        QTest::newRow("one illegible record")
+            << 1 << 0
+            << QStringLiteral("contiene 1 record danneggiato.\nI record danneggiati restano in "
+                              "elenco come sono.");
+    }
+    void archivioDanneggiatoSegnalatoUnaVoltaAllApertura()
+    {
+        QFETCH(int, illeggibili);
+        QFETCH(int, frammento);
+        QFETCH(QString, testo);
+        Prepara({Rossi, Bianchi});
+        {
+            QFile file(File());
+            QVERIFY(file.open(QIODevice::Append));
+            for (int i = 0; i < illeggibili; ++i)
+                file.write(QByteArray(123, '\x05') + "\r\n");
+            const std::string record = RecordDaVoce(VoceArchivio::DaPersona(Verdi));
+            file.write(record.data(), frammento);
+        }
+        RegistroMessaggi registro;
+        Apri([&](TfrmStore &s) {
+            QCOMPARE(s.Modello()->rowCount(), 2 + illeggibili);
+            // A damaged record keeps its row to one line: no control character is shown.
+            for (int r = 0; r < s.Modello()->rowCount(); ++r) {
+                for (int c = 0; c < s.Modello()->columnCount(); ++c) {
+                    const QString cella = s.Modello()->index(r, c).data().toString();
+                    QVERIFY2(std::none_of(cella.begin(), cella.end(),
+                                          [](QChar x) { return x.unicode() < 0x20; }),
+                             qPrintable(cella));
+                }
+            }
+        });
+        QCOMPARE(registro.messaggi.size(), 1);
+        QCOMPARE(registro.messaggi[0].titolo, QStringLiteral("Velmora - Archivio"));
+        QCOMPARE(registro.messaggi[0].icona, QMessageBox::Warning);
+        QCOMPARE(registro.messaggi[0].testo,
+                 QStringLiteral("L'archivio \"") + File() + QStringLiteral("\" ") + testo);
+        // Opened again over the same file: said once is enough.
+        Apri([](TfrmStore &) {});
+        QCOMPARE(registro.messaggi.size(), 1);
+    }
+
+    void archivioGrandeMostraIlCaricamento()
+    {
+        constexpr int Persone = 10000;
+        std::vector<PersonaArchivio> persone;
+        for (int i = 0; i < Persone; ++i) {
+            char codice[17];
+            std::snprintf(codice, sizeof codice, "RSSMRA80A01H%04d", i);
+            persone.push_back(
+                {"ROSSI", "MARIO" + std::to_string(i), codice, "M", "ROMA", "RM", "01/01/1980"});
+        }
+        Prepara(persone);
+        QVERIFY(QFileInfo(File()).size() >= SogliaCaricamento);
+        // A writer of another process holds the file: the reading waits for it, and the
+        // window must show meanwhile that it is loading.
+        const int bloccato = ::open(File().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(bloccato >= 0);
+        QCOMPARE(::flock(bloccato, LOCK_EX), 0);
+        bool visto = false;
+        QString testo;
+        int righeDurante = -1;
+        bool pulsantiDurante = true;
+        QTimer sonda;
+        sonda.setInterval(5);
+        connect(&sonda, &QTimer::timeout, [&] {
+            auto *s = qobject_cast<TfrmStore *>(QApplication::activeModalWidget());
+            if (!s || !s->pnlInCorso->isVisible())
+                return;
+            visto = true;
+            testo = s->lblInCorso->text();
+            righeDurante = s->Modello()->rowCount();
+            pulsantiDurante = s->btnElimina->isEnabled() || s->btnTesserino->isEnabled();
+            sonda.stop();
+            ::close(bloccato); // the writer is done
+        });
+        sonda.start();
+        Apri([&](TfrmStore &s) {
+            QTRY_VERIFY_WITH_TIMEOUT(s.Attivata(), 20000);
+            QCOMPARE(s.Modello()->rowCount(), Persone);
+            QVERIFY(!s.pnlInCorso->isVisible());
+            QVERIFY(s.btnElimina->isEnabled());
+            QCOMPARE(s.lblArchivio->text(), QStringLiteral("Archivio codici fiscali - n° 10000"));
+            QCOMPARE(Didascalie(s).first(), QStringLiteral("ROSSI  MARIO0"));
+            QCOMPARE(RigaSelezionata(s), 0);
+        });
+        if (!visto)
+            ::close(bloccato);
+        QVERIFY(visto);
+        QCOMPARE(testo, QStringLiteral("Caricamento in corso.\nAttendere per favore..."));
+        QCOMPARE(righeDurante, 0);
+        QVERIFY(!pulsantiDurante);
     }
 
 private:

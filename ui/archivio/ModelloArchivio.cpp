@@ -1,6 +1,7 @@
 #include "ModelloArchivio.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "TestoWin.h"
 
@@ -15,6 +16,18 @@ enum Colonna {
     ColonnaData,
     Colonne
 };
+
+// A field as a cell shows it: the control characters of a damaged record as "?", so that
+// its row keeps one line like every other.
+QString Cella(std::string_view campo)
+{
+    QString testo = DaWin(campo);
+    for (QChar &c : testo) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    }
+    return testo;
+}
 
 } // namespace
 
@@ -46,17 +59,17 @@ QVariant ModelloArchivio::data(const QModelIndex &indice, int ruolo) const
     const VoceArchivio &v = Voce(indice.row());
     switch (indice.column()) {
     case ColonnaNominativo:
-        return DaWin(v.Didascalia());
+        return Cella(v.Didascalia());
     case ColonnaCodice:
-        return DaWin(v.Codice());
+        return Cella(v.Codice());
     case ColonnaSesso:
-        return DaWin(v.Sesso());
+        return Cella(v.Sesso());
     case ColonnaLuogo:
-        return DaWin(v.Luogo());
+        return Cella(v.Luogo());
     case ColonnaProvincia:
-        return DaWin(v.Provincia());
+        return Cella(v.Provincia());
     case ColonnaData:
-        return DaWin(v.Data());
+        return Cella(v.Data());
     default:
         return {};
     }
@@ -74,8 +87,18 @@ QVariant ModelloArchivio::headerData(int sezione, Qt::Orientation orientamento, 
 
 void ModelloArchivio::Ricostruisci()
 {
+    Adotta(m_ordine.Ordina(m_archivio.Voci()));
+}
+
+void ModelloArchivio::Svuota()
+{
+    Adotta({});
+}
+
+void ModelloArchivio::Adotta(std::vector<std::size_t> righe)
+{
     beginResetModel();
-    m_righe = m_ordine.Ordina(m_archivio.Voci());
+    m_righe = std::move(righe);
     endResetModel();
 }
 

@@ -28,6 +28,11 @@ public:
 
     // Sorts the archive's list anew (after a read).
     void Ricostruisci();
+    // No rows: the list shows nothing while the archive's list is being replaced, or after a
+    // read that failed.
+    void Svuota();
+    // The rows are `righe`, the archive's list in order, sorted elsewhere.
+    void Adotta(std::vector<std::size_t> righe);
     // The archive's last person was just appended: inserts its row in order, returns it.
     int Aggiunto();
     // Saves `voce` through the archive and follows the list; -1 unless it was saved, else the

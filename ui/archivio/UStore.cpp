@@ -1,11 +1,16 @@
 #include "UStore.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -18,11 +23,13 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
 #include "Comando.h"
 #include "Eccezioni.h"
+#include "OrdineArchivio.h"
 #include "TestoWin.h"
 #include "UDialog.h"
 #include "UExcept.h"
@@ -103,6 +110,20 @@ QPushButton *Pulsante(QWidget *genitore, const char *nome, const QString &testo,
 QString TestoConteggioArchivio(int conteggio)
 {
     return QStringLiteral("Archivio codici fiscali - n° ") + QString::number(conteggio);
+}
+
+QString TestoArchivioDanneggiato(const QString &file, std::size_t illeggibili,
+                                 std::size_t frammento)
+{
+    const std::size_t danneggiati = illeggibili + (frammento != 0 ? 1 : 0);
+    QString testo = QStringLiteral("L'archivio \"%1\" contiene %2 ").arg(file).arg(danneggiati) +
+                    (danneggiati == 1 ? QStringLiteral("record danneggiato")
+                                      : QStringLiteral("record danneggiati"));
+    if (frammento == 0)
+        return testo + QStringLiteral(".\nI record danneggiati restano in elenco come sono.");
+    testo += danneggiati == 1 ? QStringLiteral(", incompleto alla fine del file")
+                              : QStringLiteral(", l'ultimo incompleto alla fine del file");
+    return testo + QStringLiteral(".\nIl prossimo salvataggio ne sistemerà la fine.");
 }
 
 TfrmStore::TfrmStore(TfrmMain *frmMain, const QString &fileArchivio)
@@ -284,9 +305,8 @@ void TfrmStore::FormActivate()
     if (m_archivio.Caricato()) {
         // Another copy of the program, or the command line, may have changed the file while
         // the window was closed: the list shows the file as it is now.
-        if (m_archivio.Cambiato())
-            LeggiArchivio();
-        if (ConteggioArchivio() == 0)
+        const bool letto = !m_archivio.Cambiato() || LeggiArchivio();
+        if (letto && ConteggioArchivio() == 0)
             MostraMessageBox(this, QMessageBox::Critical, TitoloArchivio, TestoVuotoDopoSalva);
     } else if (m_archivio.Esiste()) {
         LeggiArchivio();
@@ -306,16 +326,24 @@ void TfrmStore::FormActivate()
     m_attivata = true;
 }
 
-void TfrmStore::LeggiArchivio()
+bool TfrmStore::LeggiArchivio()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     pnlInCorso->setEnabled(true);
     pnlInCorso->show();
     pnlInCorso->raise();
     pnlInCorso->repaint();
-    const EsitoFile esito = m_archivio.Leggi();
-    if (!esito)
-        m_modello->Ricostruisci();
+    EsitoFile esito;
+    if (QFileInfo(QString::fromStdString(m_archivio.Percorso())).size() >= SogliaCaricamento) {
+        esito = LeggiInSottofondo();
+    } else {
+        esito = m_archivio.Leggi();
+        if (!esito)
+            m_modello->Ricostruisci();
+    }
+    // The list mirrors the file: a file that cannot be read shows no persons at all.
+    if (esito)
+        m_modello->Svuota();
     pnlInCorso->hide();
     pnlInCorso->setEnabled(false);
     QApplication::restoreOverrideCursor();
@@ -324,7 +352,54 @@ void TfrmStore::LeggiArchivio()
         // The file stays exactly as it is: the list is not read and nothing is written.
         MostraMessageBox(this, QMessageBox::Critical, TitoloArchivio,
                          QString::fromStdString(esito->Messaggio()));
+        return false;
     }
+    SegnalaDanni();
+    return true;
+}
+
+EsitoFile TfrmStore::LeggiInSottofondo()
+{
+    // The list lets go of the persons before the worker replaces them, and nothing can ask
+    // for one until it is done.
+    m_modello->Svuota();
+    QPushButton *const pulsanti[] = {btnTesserino, btnDati, btnElimina};
+    for (QPushButton *p : pulsanti)
+        p->setEnabled(false);
+    EsitoFile esito;
+    std::vector<std::size_t> righe;
+    std::exception_ptr guasto;
+    QThread *lavoro = QThread::create([&] {
+        try {
+            esito = m_archivio.Leggi();
+            if (!esito)
+                righe = OrdineArchivio().Ordina(m_archivio.Voci());
+        } catch (...) {
+            guasto = std::current_exception(); // raised again on this window's thread
+        }
+    });
+    QEventLoop attesa;
+    connect(lavoro, &QThread::finished, &attesa, &QEventLoop::quit);
+    lavoro->start();
+    attesa.exec(QEventLoop::ExcludeUserInputEvents);
+    lavoro->wait();
+    delete lavoro;
+    for (QPushButton *p : pulsanti)
+        p->setEnabled(true);
+    if (guasto)
+        std::rethrow_exception(guasto);
+    if (!esito)
+        m_modello->Adotta(std::move(righe));
+    return esito;
+}
+
+void TfrmStore::SegnalaDanni()
+{
+    if (m_archivio.Illeggibili() == 0 && m_archivio.Frammento() == 0)
+        return;
+    MostraMessageBox(this, QMessageBox::Warning, TitoloArchivio,
+                     TestoArchivioDanneggiato(QString::fromStdString(m_archivio.Percorso()),
+                                              m_archivio.Illeggibili(), m_archivio.Frammento()));
 }
 
 EsitoSalvataggio TfrmStore::SalvaPersona(const VoceArchivio &voce)
@@ -389,9 +464,11 @@ void TfrmStore::btnEliminaClick()
     AggiornaConteggio();
     if (esito.errore) {
         MostraEccezione(EInOutError(esito.errore->Messaggio()));
-        if (esito.eliminati == 0)
-            return;
+        return;
     }
+    // The deletion stands; a step after it failed.
+    if (esito.avviso)
+        MostraEccezione(EInOutError(esito.avviso->Messaggio()));
     if (ListView1->isEnabled()) {
         const int conteggio = ConteggioArchivio();
         if (m_indiceRicordato >= conteggio && conteggio > 0)

@@ -5,6 +5,8 @@
 // deletes it. The file work is the archive component's (Archivio); the window shows what it
 // returns and keeps its list model in step with it.
 
+#include <cstddef>
+
 #include <QDialog>
 #include <QString>
 
@@ -24,6 +26,14 @@ class TfrmMain;
 
 // The status text of the archive window: "Archivio codici fiscali - n° " and the count.
 QString TestoConteggioArchivio(int conteggio);
+
+// The notice of a damaged archive `file`: `illeggibili` records that cannot be read, and a
+// trailing fragment of an append cut short when `frammento` is not 0.
+QString TestoArchivioDanneggiato(const QString &file, std::size_t illeggibili,
+                                 std::size_t frammento);
+
+// From this size on (about 8,000 persons) the window reads the archive on a worker thread.
+inline constexpr qint64 SogliaCaricamento = qint64{1} << 20;
 
 class TfrmStore : public QDialog
 {
@@ -84,7 +94,13 @@ protected:
 private:
     void FormCreate();
     void FormClose();
-    void LeggiArchivio();
+    // Reads the file into the list; false (after its message) when it could not be read.
+    bool LeggiArchivio();
+    // Reads and sorts a large archive on a worker thread while the window shows that it is
+    // loading; the list is empty meanwhile.
+    EsitoFile LeggiInSottofondo();
+    // Says once, after a read, how many records of the file are damaged.
+    void SegnalaDanni();
     // Recall with card (`tesserino`) or recall data; false when no item was selected.
     void Richiama(bool tesserino);
     int RigaSelezionata() const; // -1 when no item is selected

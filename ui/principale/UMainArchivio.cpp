@@ -50,6 +50,9 @@ void TfrmMain::mnuSalvaClick()
     case EsitoSalvataggio::Tipo::Salvato:
         MostraMessageBox(this, QMessageBox::Information, TitoloSalva,
                          QStringLiteral("Il Codice Fiscale è stato memorizzato in archivio!"));
+        // The person is in the archive; a step after the save failed.
+        if (esito.avviso)
+            MostraEccezione(EInOutError(esito.avviso->Messaggio()));
         break;
     }
 }
