@@ -19,6 +19,9 @@ PACKAGES+=(libcups2-dev cups printer-driver-cups-pdf poppler-utils)
 # The installed program's desktop entry, AppStream data and manual page are checked by the
 # tests.
 PACKAGES+=(desktop-file-utils appstream groff-base)
+# The Debian package is checked by lintian, and its executables' hardening by
+# hardening-check.
+PACKAGES+=(lintian devscripts)
 # The Italian order of the archive list: ICU's collator, opened when a list is sorted.
 PACKAGES+=(libicu-dev)
 # Lists of people and codes: the CSV reader.

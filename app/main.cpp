@@ -1,3 +1,4 @@
+#include "Desktop.h"
 #include "UExcept.h"
 #include "UMain.h"
 #include "USplash.h"
@@ -7,7 +8,7 @@
 int main(int argc, char **argv)
 {
     TApplicazione app(argc, argv);
-    QApplication::setApplicationName(TitoloApplicazione);
+    ImpostaIdentitaDesktop();
     auto *splash = new TfrmSplash;
     splash->MostraEAttendi();
     TfrmMain principale;

@@ -105,7 +105,9 @@ std::string FontSonoroPredefinito()
     return {};
 }
 
-// Destroyed in reverse order: player, audio output, synthesiser, settings.
+// Destroyed in this order: the audio output first, whose thread drives the synthesiser and,
+// through it, the player's clock; then the player, the synthesiser and the settings. A player
+// deleted while the output still runs can be called back half destroyed.
 struct LettoreMidi::Stato
 {
     Impostazioni impostazioni;
@@ -115,12 +117,12 @@ struct LettoreMidi::Stato
 
     ~Stato()
     {
+        if (uscita)
+            delete_fluid_audio_driver(uscita);
         if (riproduttore) {
             fluid_player_stop(riproduttore);
             delete_fluid_player(riproduttore);
         }
-        if (uscita)
-            delete_fluid_audio_driver(uscita);
     }
 };
 

@@ -18,7 +18,11 @@ ErroreMusica Sottofondo::Accendi()
 void Sottofondo::Spegni()
 {
     m_acceso = false;
+    // The audio output and the synthesiser go with the music: left open they would keep
+    // rendering silence, a tenth of a core for nothing, until the program ends. Accendi
+    // opens them again.
     m_lettore.Ferma();
+    m_lettore.Chiudi();
 }
 
 void Sottofondo::Mantieni()

@@ -1,8 +1,14 @@
 #include "Impostazioni.h"
 
+#include <cerrno>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
@@ -70,6 +76,27 @@ QVariant ValoreNelFile(const QString &file, const QString &nome)
     return store.value(nome);
 }
 
+// The settings file is private to its user: a missing one is created here with access for
+// its owner only (exclusively, never through a link planted in its place), and the rewrite
+// that follows keeps that mode; one of ours left readable by others by an earlier version
+// loses those rights.
+void PreparaFilePrivato(const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QByteArray percorso = QFile::encodeName(file);
+    const int descrittore =
+        ::open(percorso.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descrittore >= 0) {
+        ::close(descrittore);
+        return;
+    }
+    struct stat stato;
+    if (errno == EEXIST && ::lstat(percorso.constData(), &stato) == 0 && S_ISREG(stato.st_mode) &&
+        stato.st_uid == ::geteuid() && (stato.st_mode & 077) != 0)
+        ::chmod(percorso.constData(), stato.st_mode & 0700);
+    // Any other failure is the write's to report.
+}
+
 } // namespace
 
 const VoceImpostazione &VoceDi(Impostazione quale)
@@ -89,8 +116,6 @@ QString PredefinitoImpostazione(Impostazione quale)
 
 PostoImpostazioni ScegliPostoImpostazioni(const QString &fileMacchina, const QString &fileUtente)
 {
-    if (Scrivibile(fileMacchina))
-        return {fileMacchina, QString()};
     return {fileUtente, fileMacchina};
 }
 
@@ -145,6 +170,7 @@ void ScriviImpostazione(const QString &nome, const QString &testo)
             QStringLiteral("Impossibile scrivere le impostazioni nel file \"%1\": %2.")
                 .arg(file, MotivoNonScrivibile(file))
                 .toStdString());
+    PreparaFilePrivato(file);
     QSettings store(file, QSettings::IniFormat);
     store.beginGroup(GruppoImpostazioni);
     store.setValue(nome, testo);

@@ -6,10 +6,12 @@
 #include <QString>
 
 // The program's persistent preferences: a handful of string values kept under the key
-// SOFTWARE\Velmora\Settings of an INI-format settings file. The machine-wide file is used
-// when it can be written, otherwise the per-user one (which still reads the machine-wide
-// values it does not override). Every value is a text; a missing value reads as empty.
-// On Linux the files are /etc/xdg/Velmora/Velmora.ini and ~/.config/Velmora/Velmora.ini.
+// SOFTWARE\Velmora\Settings of an INI-format settings file. Every user, the administrator
+// too, reads and writes a file of their own; a machine-wide file, when an administrator
+// provides one, gives the values the user's file lacks and is never written by the program.
+// Every value is a text; a missing value reads as empty. On Linux the files are
+// ~/.config/Velmora/Velmora.ini and /etc/xdg/Velmora/Velmora.ini. The user's file is created
+// readable and writable by its owner only.
 
 // The stored values.
 enum class Impostazione {
@@ -66,9 +68,9 @@ struct PostoImpostazioni
     QString ripiego;
 };
 
-// The normal place: the machine-wide file when it can be written (it exists and is
-// writable, or it can be created), otherwise the per-user file, falling back for reading
-// to the machine-wide one.
+// The normal place: the per-user file, falling back for reading to the machine-wide one,
+// whoever runs the program (a file written as root into the machine-wide folder would
+// belong to no package and outlive the program's removal).
 PostoImpostazioni ScegliPostoImpostazioni(const QString &fileMacchina, const QString &fileUtente);
 
 // Points the store at the INI file `percorso` (tests use a temporary file), reading the
@@ -96,8 +98,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes `testo` as value `nome`, creating the key and the file when missing, and flushes
-// it to disk. Throws EErroreImpostazioni when the file cannot be written.
+// Writes `testo` as value `nome`, creating the key and the file when missing (the file with
+// no access for anybody but its owner), and flushes it to disk. Throws EErroreImpostazioni
+// when the file cannot be written.
 void ScriviImpostazione(const QString &nome, const QString &testo);
 void ScriviImpostazione(Impostazione quale, const QString &testo);
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -479,6 +480,51 @@ QImage Icona(int lato = 64)
     return immagine;
 }
 
+// The same icon as a scalable SVG picture for the desktop's icon theme, on the same grid of 64:
+// the lettering as outlines, so that it looks the same whatever fonts the desktop has.
+QString IconaSvg()
+{
+    auto colore = [](const QColor &c) { return c.name(QColor::HexRgb); };
+    auto numero = [](qreal n) { return QString::number(n, 'f', 2); };
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(20);
+    font.setBold(true);
+    const QFontMetricsF metrica(font);
+    const QString testo = QStringLiteral("CF");
+    const QRectF dove(3, 25, 58, 28);
+    const QPointF linea(dove.left() + (dove.width() - metrica.horizontalAdvance(testo)) / 2,
+                        dove.top() + (dove.height() - metrica.height()) / 2 + metrica.ascent());
+    QPainterPath lettere;
+    lettere.addText(linea, font, testo);
+    QString d;
+    for (int i = 0; i < lettere.elementCount(); ++i) {
+        const QPainterPath::Element e = lettere.elementAt(i);
+        if (e.isMoveTo()) {
+            d += QStringLiteral("M%1 %2").arg(numero(e.x), numero(e.y));
+        } else if (e.isLineTo()) {
+            d += QStringLiteral("L%1 %2").arg(numero(e.x), numero(e.y));
+        } else if (e.isCurveTo()) {
+            const QPainterPath::Element c2 = lettere.elementAt(i + 1);
+            const QPainterPath::Element fine = lettere.elementAt(i + 2);
+            d += QStringLiteral("C%1 %2 %3 %4 %5 %6")
+                     .arg(numero(e.x), numero(e.y), numero(c2.x), numero(c2.y), numero(fine.x),
+                          numero(fine.y));
+            i += 2;
+        }
+    }
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
+               "viewBox=\"0 0 64 64\">\n"
+               "  <rect x=\"3\" y=\"10\" width=\"58\" height=\"44\" rx=\"6\" fill=\"#ffffff\" "
+               "stroke=\"%1\" stroke-width=\"2\"/>\n"
+               "  <rect x=\"4\" y=\"11\" width=\"56\" height=\"14\" rx=\"5\" fill=\"%1\"/>\n"
+               "  <rect x=\"4\" y=\"18\" width=\"56\" height=\"7\" fill=\"%1\"/>\n"
+               "  <path fill=\"%2\" d=\"%3\"/>\n"
+               "</svg>\n")
+        .arg(colore(Verde), colore(Blu), d);
+}
+
 QImage Splash()
 {
     // 321 x 240: the name and version, a subtitle and a miniature of the card. The current
@@ -632,6 +678,12 @@ int main(int argc, char **argv)
                 Salva(Icona(lato),
                       QDir(cartellaIcona).filePath(QStringLiteral("it.velmora.Velmora.png")));
         }
+        const QString cartellaScalabile = icone.filePath(QStringLiteral("hicolor/scalable/apps"));
+        riuscito &= QDir().mkpath(cartellaScalabile);
+        QFile svg(QDir(cartellaScalabile).filePath(QStringLiteral("it.velmora.Velmora.svg")));
+        riuscito &= svg.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                    svg.write(IconaSvg().toUtf8()) >= 0 && svg.flush();
+        svg.close();
     }
     return riuscito ? 0 : 1;
 }

@@ -4,8 +4,12 @@
 // mark along the right edge. Every place where a value is painted stays plain white; the
 // program checks this against the blanking runs of the values before it writes the picture.
 //
-// Usage: DisegnaTesserino <fonts folder> <output.png>
+// Usage: DisegnaTesserino <fonts folder> <output.png> [<output@2x.png>]
 // (run with QT_QPA_PLATFORM=offscreen on a machine without a display)
+//
+// The second picture is the same card drawn with twice the pixels each way, for screens at
+// 200 % and for printing: the same shapes and lettering at the same places, drawn at that
+// resolution rather than enlarged.
 
 #include <cmath>
 #include <cstdio>
@@ -268,27 +272,11 @@ QList<QRect> ZoneValori(const QString &piccolo)
                   QSize(mp.horizontalAdvance(QString(34, QLatin1Char('M'))), mp.height()))};
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The card, drawn in its own coordinates on a picture `scala` times as large each way.
+QImage Disegna(int scala)
 {
-    QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "Uso: DisegnaTesserino <cartella dei font> <tesserino.png>\n");
-        return 2;
-    }
-    const QString cartella = QString::fromLocal8Bit(argv[1]);
-    const int idArial = QFontDatabase::addApplicationFont(cartella + "/LiberationSans-Bold.ttf");
-    QFontDatabase::addApplicationFont(cartella + "/LiberationSans-Regular.ttf");
-    const int idPiccolo = QFontDatabase::addApplicationFont(cartella + "/VelmoraSmall.ttf");
-    if (idArial < 0 || idPiccolo < 0) {
-        std::fprintf(stderr, "Font non trovati in %s\n", argv[1]);
-        return 1;
-    }
-    g_arial = QFontDatabase::applicationFontFamilies(idArial).first();
-    const QString piccolo = QFontDatabase::applicationFontFamilies(idPiccolo).first();
-
-    QImage card(Larghezza, Altezza, QImage::Format_RGB32);
+    QImage card(Larghezza * scala, Altezza * scala, QImage::Format_RGB32);
+    card.setDevicePixelRatio(scala);
     card.fill(Esterno);
     QPainter p(&card);
 
@@ -328,6 +316,9 @@ int main(int argc, char **argv)
     // The Minister's line, left of the centre, rows 195 to 201.
     Etichetta(p, Font(10, false, true), QStringLiteral("Il Ministro delle Finanze"), 78, 195,
               Verde);
+    // Below it, from row 202, the band of the user text is plain white at every scale: with
+    // more pixels the line's smoothed lower edge would reach into the band's first row.
+    p.fillRect(QRect(QPoint(56, 202), QPoint(327, 214)), Qt::white);
 
     // Product mark, written upwards along the right edge.
     p.save();
@@ -336,7 +327,32 @@ int main(int argc, char **argv)
     Etichetta(p, Font(7, true), QStringLiteral("VELMORA  \u00B7  CF 5.00"), 0, -7, Marchio);
     p.restore();
     p.end();
+    card.setDevicePixelRatio(1);
+    return card;
+}
 
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "Uso: DisegnaTesserino <cartella dei font> <tesserino.png> "
+                             "[<tesserino@2x.png>]\n");
+        return 2;
+    }
+    const QString cartella = QString::fromLocal8Bit(argv[1]);
+    const int idArial = QFontDatabase::addApplicationFont(cartella + "/LiberationSans-Bold.ttf");
+    QFontDatabase::addApplicationFont(cartella + "/LiberationSans-Regular.ttf");
+    const int idPiccolo = QFontDatabase::addApplicationFont(cartella + "/VelmoraSmall.ttf");
+    if (idArial < 0 || idPiccolo < 0) {
+        std::fprintf(stderr, "Font non trovati in %s\n", argv[1]);
+        return 1;
+    }
+    g_arial = QFontDatabase::applicationFontFamilies(idArial).first();
+    const QString piccolo = QFontDatabase::applicationFontFamilies(idPiccolo).first();
+
+    const QImage card = Disegna(1);
     // Every place where a value is painted must be plain white.
     int errori = 0;
     for (const QRect &zona : ZoneValori(piccolo)) {
@@ -353,11 +369,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const QImage finale = card.convertToFormat(QImage::Format_Indexed8, Tavolozza(),
-                                               Qt::ThresholdDither | Qt::AvoidDither);
-    if (!finale.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-        std::fprintf(stderr, "Impossibile scrivere %s\n", argv[2]);
-        return 1;
+    for (int scala = 1; scala < argc - 1; ++scala) {
+        const QImage finale = (scala == 1 ? card : Disegna(scala))
+                                  .convertToFormat(QImage::Format_Indexed8, Tavolozza(),
+                                                   Qt::ThresholdDither | Qt::AvoidDither);
+        if (!finale.save(QString::fromLocal8Bit(argv[scala + 1]), "PNG")) {
+            std::fprintf(stderr, "Impossibile scrivere %s\n", argv[scala + 1]);
+            return 1;
+        }
     }
     return 0;
 }

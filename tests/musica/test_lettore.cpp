@@ -129,6 +129,22 @@ bool Entro(const std::function<bool()> &condizione, std::chrono::milliseconds li
     return true;
 }
 
+// A short tune played into a file ("file" driver, in real time, no audio device): the
+// folder, the player and the music switch over it.
+struct MusicaInUnFile
+{
+    MusicaInUnFile()
+    {
+        Scrivi(midi, BreveMelodia(300));
+        lettore.ImpostaFile(midi.string());
+    }
+    CartellaTemporanea cartella;
+    const fs::path midi = cartella / "breve.mid";
+    const fs::path uscita = cartella / "uscita.wav";
+    LettoreMidi lettore{{"file", uscita.string()}};
+    Sottofondo musica{lettore};
+};
+
 TEST(Lettore, LaMelodiaRenderizzataSuonaPerTuttaLaSuaDurata)
 {
     ASSERT_FALSE(FontSonoroPredefinito().empty()) << "no General MIDI sound font installed";
@@ -204,12 +220,9 @@ TEST(Lettore, OgniFallimentoHaIlSuoMessaggio)
 
 TEST(Lettore, IlSottofondoRipartePoiSiFermaSubito)
 {
-    CartellaTemporanea cartella;
-    const fs::path midi = cartella / "breve.mid";
-    Scrivi(midi, BreveMelodia(300));
-    LettoreMidi lettore({"file", (cartella / "uscita.wav").string()});
-    lettore.ImpostaFile(midi.string());
-    Sottofondo musica(lettore);
+    MusicaInUnFile prova;
+    LettoreMidi &lettore = prova.lettore;
+    Sottofondo &musica = prova.musica;
 
     musica.Mantieni(); // off: nothing happens
     EXPECT_TRUE(lettore.Fermo());
@@ -234,7 +247,54 @@ TEST(Lettore, IlSottofondoRipartePoiSiFermaSubito)
     musica.Mantieni(); // off again: the tick leaves it stopped
     EXPECT_TRUE(lettore.Fermo());
     EXPECT_EQ(musica.Ripartenze(), 2);
-    EXPECT_GT(fs::file_size(cartella / "uscita.wav"), 44u);
+    EXPECT_GT(fs::file_size(prova.uscita), 44u);
+}
+
+// Switched off, the music lets its audio output go: the file driver stops writing (an open
+// output renders silence for as long as it exists). Switched on again, it writes anew.
+TEST(Lettore, SpentoChiudeLUscitaAudio)
+{
+    MusicaInUnFile prova;
+    LettoreMidi &lettore = prova.lettore;
+    Sottofondo &musica = prova.musica;
+    const fs::path &uscita = prova.uscita;
+
+    for (int giro = 0; giro < 2; ++giro) {
+        const ErroreMusica errore = musica.Accendi();
+        ASSERT_FALSE(errore) << *errore;
+        EXPECT_TRUE(lettore.Aperto());
+        const auto cresce = [&] {
+            std::error_code e;
+            return fs::exists(uscita, e) && fs::file_size(uscita, e) > 44 * 1024;
+        };
+        ASSERT_TRUE(Entro(cresce, std::chrono::seconds(5)));
+
+        musica.Spegni();
+        EXPECT_FALSE(lettore.Aperto());
+        const auto dimensione = fs::file_size(uscita);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(fs::file_size(uscita), dimensione) << "the audio output still writes";
+        fs::remove(uscita);
+    }
+}
+
+// Switching the music on and off in quick succession, as a user clicking the button does:
+// each time the output and the player go while the output's thread may be running the
+// player's clock. The program must come through every cycle (an output deleted after its
+// player could call the player back half destroyed).
+TEST(Lettore, AccesoESpentoInFretta)
+{
+    MusicaInUnFile prova;
+    LettoreMidi &lettore = prova.lettore;
+    Sottofondo &musica = prova.musica;
+    for (int giro = 0; giro < 20; ++giro) {
+        const ErroreMusica errore = musica.Accendi();
+        ASSERT_FALSE(errore) << *errore;
+        std::this_thread::sleep_for(std::chrono::milliseconds(giro % 4 * 10));
+        musica.Mantieni();
+        musica.Spegni();
+        ASSERT_FALSE(lettore.Aperto());
+    }
 }
 
 TEST(Lettore, UnSottofondoNonApertoLasciaQuietoIlTick)

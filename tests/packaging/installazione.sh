@@ -20,9 +20,11 @@ for f in bin/velmora bin/velmora-cli \
          share/velmora/data/WxDllslap.xde share/velmora/data/WxDllper.xde \
          share/velmora/data/Dezeriredudi.mid \
          share/velmora/Banners/tfuvelmora120x90.gif \
-         share/velmora/fonts/LiberationSans-Bold.ttf share/velmora/fonts/LICENSE-LiberationSans.txt \
+         share/doc/velmora/LICENSE-LiberationSans.txt \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-         share/man/man1/velmora-cli.1.gz share/doc/velmora/copyright; do
+         share/icons/hicolor/scalable/apps/$id.svg \
+         share/man/man1/velmora.1.gz share/man/man1/velmora-cli.1.gz \
+         share/doc/velmora/copyright share/doc/velmora/changelog.gz; do
     [ -f "$radice/$f" ] || manca "$f"
 done
 for f in bin/velmora bin/velmora-cli; do
@@ -46,8 +48,19 @@ appstreamcli validate --no-net --strict "$radice/share/metainfo/$id.metainfo.xml
     { appstreamcli validate --no-net --strict "$radice/share/metainfo/$id.metainfo.xml"; fallito=1; }
 grep -q "<project_license>GPL-3.0-or-later AND CC-BY-4.0" \
     "$radice/share/metainfo/$id.metainfo.xml" || { echo "metainfo licence"; fallito=1; }
-avvisi=$(zcat "$radice/share/man/man1/velmora-cli.1.gz" | groff -t -man -ww -z -Tutf8 2>&1)
-[ -z "$avvisi" ] || { echo "manual page: $avvisi"; fallito=1; }
+for pagina in velmora velmora-cli; do
+    avvisi=$(zcat "$radice/share/man/man1/$pagina.1.gz" | groff -t -man -ww -z -Tutf8 2>&1)
+    [ -z "$avvisi" ] || { echo "manual page $pagina: $avvisi"; fallito=1; }
+done
+# The scalable icon is an SVG picture of the same square size as the others.
+grep -q '<svg[^>]*viewBox="0 0 64 64"' "$radice/share/icons/hicolor/scalable/apps/$id.svg" ||
+    { echo "scalable icon"; fallito=1; }
+# The changelog reads as a Debian changelog for this version.
+zcat "$radice/share/doc/velmora/changelog.gz" | head -n1 | grep -q '^velmora (5\.0) ' ||
+    { echo "changelog"; fallito=1; }
+# The metainfo shows the program in screenshots.
+grep -q '<screenshot type="default">' "$radice/share/metainfo/$id.metainfo.xml" ||
+    { echo "metainfo screenshots"; fallito=1; }
 
 # The installed tool reads the installed data, with nothing beside the executable and no
 # environment to point at it; a moved tree works the same.

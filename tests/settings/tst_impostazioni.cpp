@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "Colori.h"
 #include "Impostazioni.h"
 
@@ -262,25 +264,68 @@ private slots:
         QVERIFY(FileImpostazioni().endsWith(QStringLiteral("Velmora/Velmora.ini")));
     }
 
-    void macchinaSeScrivibileAltrimentiUtente()
+    // Whoever runs the program, the administrator included, writes a file of their own; the
+    // machine-wide file, writable or not, is only read for the values the user's file lacks.
+    void sempreIlFileDellUtente_data()
     {
+        QTest::addColumn<QString>("macchina");
+        QTest::newRow("cartelle da creare") << "etc/xdg/Velmora/Velmora.ini";
+        QTest::newRow("file scrivibile") << "etc-scrivibile/Velmora.ini";
+        QTest::newRow("cartella bloccata") << "etc-file/Velmora/Velmora.ini";
+    }
+    void sempreIlFileDellUtente()
+    {
+        QFETCH(QString, macchina);
+        QDir(m_cartella.path()).mkpath(QStringLiteral("etc-scrivibile"));
+        QFile scrivibile(m_cartella.filePath(QStringLiteral("etc-scrivibile/Velmora.ini")));
+        QVERIFY(scrivibile.open(QIODevice::WriteOnly));
+        scrivibile.close();
+        QFile ostacolo(m_cartella.filePath(QStringLiteral("etc-file")));
+        QVERIFY(ostacolo.open(QIODevice::WriteOnly));
+        ostacolo.close();
+
         const QString utente =
             m_cartella.filePath(QStringLiteral("home/.config/Velmora/Velmora.ini"));
-        // A machine-wide file whose folders can still be created is used directly.
-        const QString creabile = m_cartella.filePath(QStringLiteral("etc/xdg/Velmora/Velmora.ini"));
-        PostoImpostazioni posto = ScegliPostoImpostazioni(creabile, utente);
-        QCOMPARE(posto.file, creabile);
-        QCOMPARE(posto.ripiego, QString());
-
-        // One that cannot be written leaves the user's file, which reads it for what it lacks.
-        const QString ostacolo = m_cartella.filePath(QStringLiteral("etc-file"));
-        QFile file(ostacolo);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        const QString bloccato = ostacolo + QStringLiteral("/Velmora/Velmora.ini");
-        posto = ScegliPostoImpostazioni(bloccato, utente);
+        const QString fileMacchina = m_cartella.filePath(macchina);
+        const PostoImpostazioni posto = ScegliPostoImpostazioni(fileMacchina, utente);
         QCOMPARE(posto.file, utente);
-        QCOMPARE(posto.ripiego, bloccato);
+        QCOMPARE(posto.ripiego, fileMacchina);
+
+        ImpostaFileImpostazioni(posto.file, posto.ripiego);
+        ScriviImpostazione(Impostazione::PercPrint, QStringLiteral("90%"));
+        QCOMPARE(LeggiImpostazione(Impostazione::PercPrint), QStringLiteral("90%"));
+        QVERIFY(QFileInfo::exists(utente));
+        QVERIFY(!QFileInfo(fileMacchina).isFile() || QFileInfo(fileMacchina).size() == 0);
+    }
+
+    // The settings file is created with access for its owner only; one left readable by
+    // others by an earlier version is closed to them at the next write.
+    void fileCreatoSoloPerIlProprietario_data()
+    {
+        QTest::addColumn<bool>("esistente");
+        QTest::newRow("nuovo") << false;
+        QTest::newRow("aperto a tutti") << true;
+    }
+    void fileCreatoSoloPerIlProprietario()
+    {
+        QFETCH(bool, esistente);
+        const QString file = m_cartella.filePath(QStringLiteral("nuova/Velmora.ini"));
+        if (esistente) {
+            QDir(m_cartella.path()).mkpath(QStringLiteral("nuova"));
+            QFile vecchio(file);
+            QVERIFY(vecchio.open(QIODevice::WriteOnly));
+            vecchio.write("[SOFTWARE]\n");
+            vecchio.close();
+            QVERIFY(vecchio.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                           QFile::ReadOther));
+        }
+        ImpostaFileImpostazioni(file);
+        ScriviImpostazione(Impostazione::UserText, QStringLiteral("Studio Rossi"));
+        ScriviImpostazione(Impostazione::CFColor, QStringLiteral("clNavy"));
+        struct stat stato;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &stato), 0);
+        QCOMPARE(stato.st_mode & 0777, mode_t(0600));
+        QCOMPARE(LeggiImpostazione(Impostazione::UserText), QStringLiteral("Studio Rossi"));
     }
 
     void fileUtenteLeggeIValoriDellaMacchina()

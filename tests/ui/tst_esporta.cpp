@@ -120,7 +120,9 @@ private slots:
         // left corner of the printable area of the printer the print command would use.
         constexpr int Dpi = 300;
         QPrinter stampante(QPrinter::HighResolution);
-        const QPoint origine = (stampante.pageLayout().paintRectPoints().topLeft() * Dpi / 72);
+        QPageLayout foglio = stampante.pageLayout();
+        foglio.setMargins(foglio.minimumMargins());
+        const QPoint origine = (foglio.paintRectPoints().topLeft() * Dpi / 72);
         const QRect atteso = RiquadroAtteso(w.Tesserino(), origine,
                                             QSize(LarghezzaTesserino * 3, AltezzaTesserino * 3));
         const QImage pagina = Pagina(file, Dpi);
@@ -128,6 +130,58 @@ private slots:
         QString spiegazione;
         QVERIFY2(RiquadriVicini(RiquadroScritto(pagina), atteso, spiegazione),
                  qPrintable(spiegazione));
+    }
+
+    // The card goes into the PDF as it was drawn: its texts as text in the card's embedded
+    // fonts, the picture of the card without a lossy (JPEG) compression.
+    void esportaPdfComeDisegno()
+    {
+        if (const QString mancante = StrumentiPdfMancanti(); !mancante.isEmpty())
+            QSKIP(qPrintable(mancante));
+        for (const char *programma : {"pdffonts", "pdfimages", "pdftotext"})
+            if (QStandardPaths::findExecutable(QLatin1String(programma)).isEmpty())
+                QSKIP(programma);
+        TfrmMain &w = *m_w;
+        CalcolaRossi(w);
+        QTemporaryDir cartella;
+        const QString file = cartella.filePath(QStringLiteral("tesserino.pdf"));
+        EsportaIn(w, "mnuEsportaPDF", file);
+
+        QString errore;
+        const QString testo =
+            Esegui(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), file, QStringLiteral("-")}, &errore);
+        QVERIFY2(errore.isEmpty(), qPrintable(errore));
+        for (const char *atteso : {"RSS MRA 80A01 H501U", "ROSSI", "MARIO", "ROMA", "01/01/1980"})
+            QVERIFY2(testo.contains(QLatin1String(atteso)), atteso);
+
+        // pdffonts: name, type, encoding, "emb", "sub", "uni", object; two heading lines.
+        const QStringList font = Esegui(QStringLiteral("pdffonts"), {file}, &errore)
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                     .mid(2);
+        QVERIFY2(errore.isEmpty(), qPrintable(errore));
+        QVERIFY(!font.isEmpty());
+        bool liberation = false;
+        for (const QString &riga : font) {
+            const QStringList campi = riga.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QVERIFY2(campi.size() >= 7, qPrintable(riga));
+            QVERIFY2(campi.at(campi.size() - 5) == QLatin1String("yes"), qPrintable(riga));
+            liberation = liberation || riga.contains(QLatin1String("LiberationSans"));
+        }
+        QVERIFY(liberation);
+
+        // pdfimages -list: page, num, type, width, height, color, comp, bpc, enc, ...
+        const QStringList immagini =
+            Esegui(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}, &errore)
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                .mid(2);
+        QVERIFY2(errore.isEmpty(), qPrintable(errore));
+        QVERIFY(!immagini.isEmpty());
+        for (const QString &riga : immagini) {
+            const QStringList campi = riga.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QVERIFY2(campi.size() > 8, qPrintable(riga));
+            QVERIFY2(campi.at(8) != QLatin1String("jpeg"), qPrintable(riga));
+        }
     }
 
     // The dialog opens in the user's documents folder, or in the home folder when there is

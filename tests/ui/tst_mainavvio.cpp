@@ -88,6 +88,34 @@ private slots:
         QCOMPARE(w->StatoCorrente(), TfrmMain::Stato::Calcolo);
     }
 
+    // Without a window manager nothing activates the window: the notice comes all the same,
+    // once the window has been painted.
+    void avvisoSenzaAttivazione()
+    {
+        // Keeps every activation from the window, as a desktop without a window manager does.
+        struct SenzaAttivazione : QObject
+        {
+            bool eventFilter(QObject *, QEvent *evento) override
+            {
+                return evento->type() == QEvent::ActivationChange ||
+                       evento->type() == QEvent::WindowActivate;
+            }
+        } senzaAttivazione;
+        AmbienteDiProva ambiente(std::string{});
+        RegistroMessaggi registro;
+        TfrmMain w(ambiente.ambiente);
+        w.installEventFilter(&senzaAttivazione);
+        QTest::qWait(50);
+        QCOMPARE(registro.messaggi.size(), 0); // not before it is on the screen
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE_WITH_TIMEOUT(registro.messaggi.size(), 1, 2000);
+        QVERIFY(registro.messaggi[0].testo.contains(QStringLiteral("WxDllclt0.xde")));
+        w.update();
+        QTest::qWait(50);
+        QCOMPARE(registro.messaggi.size(), 1);
+    }
+
     void fileDelleLocalitaDanneggiato()
     {
         AmbienteDiProva ambiente;

@@ -84,7 +84,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_cartella;
     std::unique_ptr<TfrmPreferenze> m_finestra;
-    QImage m_tesserino;
+    StatoTesserino m_tesserino;
     const MetricheTestoUtente m_metriche = MetricheTestoUtentePer(ClasseRisoluzione::Normale);
 };
 
@@ -93,7 +93,7 @@ void TestPreferenze::init()
     m_cartella = std::make_unique<QTemporaryDir>();
     QVERIFY(m_cartella->isValid());
     ImpostaFileImpostazioni(m_cartella->filePath(QStringLiteral("Velmora.ini")));
-    m_tesserino = TesserinoVuoto();
+    m_tesserino = StatoTesserino();
     m_finestra = std::make_unique<TfrmPreferenze>();
     m_finestra->ImpostaTesserino(
         &m_tesserino, [] { return DatiRossi(); }, m_metriche, ClasseRisoluzione::Normale);
@@ -324,7 +324,7 @@ void TestPreferenze::confermaScriveLoStoreEDisegna()
                        ClasseRisoluzione::Normale);
     DisegnaDatiTesserino(atteso, DatiRossi(), QColor(0xFF, 0, 0), QColor(0, 0, 0x80),
                          ClasseRisoluzione::Normale);
-    QCOMPARE(m_tesserino, atteso);
+    QCOMPARE(m_tesserino.Immagine(), atteso);
     QVERIFY(tesserinoCambiato.count() >= 1);
     QCOMPARE(coloreCodice.count(), 1);
     QCOMPARE(coloreCodice.at(0).at(0).value<QColor>(), QColor(0xFF, 0, 0));
@@ -374,7 +374,8 @@ void TestPreferenze::testoTroppoLargoRifiutato()
     QImage precedente = TesserinoVuoto();
     DisegnaTestoUtente(precedente, Iniziali().userText, QColor(0, 0, 0xFF), m_metriche,
                        ClasseRisoluzione::Normale);
-    m_tesserino = precedente;
+    m_tesserino.DisegnaTestoUtente(Iniziali().userText, QColor(0, 0, 0xFF), m_metriche,
+                                   ClasseRisoluzione::Normale);
     Apri(Iniziali());
     ScegliColore(m_finestra->btnUserTextColor, QColor(0xFF, 0, 0));
     const QString testo = TestoLargo(m_metriche.larghezzaMassima + 1, m_metriche);
@@ -398,14 +399,14 @@ void TestPreferenze::testoTroppoLargoRifiutato()
     QCOMPARE(LeggiImpostazione(Impostazione::UserTextColor), QStringLiteral("clRed"));
     QCOMPARE(m_finestra->Impostazioni().userTextColor, QStringLiteral("clRed"));
     const QRect banda(PosizioneTestoUtente, QSize(LarghezzaTesserino - 56, 12));
-    QCOMPARE(m_tesserino.copy(banda), precedente.copy(banda));
+    QCOMPARE(m_tesserino.Immagine().copy(banda), precedente.copy(banda));
 }
 
 void TestPreferenze::testoVuotoPulisceLaBanda()
 {
     ScriviStoreIniziale();
-    DisegnaTestoUtente(m_tesserino, Iniziali().userText, QColor(0, 0, 0xFF), m_metriche,
-                       ClasseRisoluzione::Normale);
+    m_tesserino.DisegnaTestoUtente(Iniziali().userText, QColor(0, 0, 0xFF), m_metriche,
+                                   ClasseRisoluzione::Normale);
     Apri(Iniziali());
     m_finestra->edtUserText->setText(QStringLiteral("    "));
     QTest::mouseClick(m_finestra->btnSalva, Qt::LeftButton);
@@ -414,7 +415,7 @@ void TestPreferenze::testoVuotoPulisceLaBanda()
     QCOMPARE(LeggiImpostazione(Impostazione::UserText), QString());
     QCOMPARE(m_finestra->Impostazioni().userText, QStringLiteral(" "));
     const QRect banda(PosizioneTestoUtente, QSize(LarghezzaTesserino - 56, 12));
-    QCOMPARE(m_tesserino.copy(banda), TesserinoVuoto().copy(banda));
+    QCOMPARE(m_tesserino.Immagine().copy(banda), TesserinoVuoto().copy(banda));
 }
 
 void TestPreferenze::annullaNonScriveNulla_data()
@@ -432,7 +433,7 @@ void TestPreferenze::annullaNonScriveNulla()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray storePrima = file.readAll();
     file.close();
-    const QImage cartaPrima = m_tesserino;
+    const QImage cartaPrima = m_tesserino.Immagine();
 
     Apri(Iniziali());
     ScegliColore(m_finestra->btnCFColor, QColor(0xFF, 0, 0));
@@ -450,7 +451,7 @@ void TestPreferenze::annullaNonScriveNulla()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), storePrima);
     file.close();
-    QCOMPARE(m_tesserino, cartaPrima);
+    QCOMPARE(m_tesserino.Immagine(), cartaPrima);
     const ImpostazioniInMemoria dopo = m_finestra->Impostazioni();
     QCOMPARE(dopo.cfColor, Iniziali().cfColor);
     QCOMPARE(dopo.altriDatiColor, Iniziali().altriDatiColor);

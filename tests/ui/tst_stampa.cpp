@@ -200,7 +200,10 @@ private:
     {
         QPrinter stampante(QPrinter::HighResolution);
         stampante.setPrinterName(coda);
-        return (stampante.pageLayout().paintRectPoints().topLeft() * DpiCoda / 72);
+        // The printable area: the page less the margins the printer itself cannot print on.
+        QPageLayout pagina = stampante.pageLayout();
+        pagina.setMargins(pagina.minimumMargins());
+        return (pagina.paintRectPoints().topLeft() * DpiCoda / 72);
     }
 
     // Prints the card on the window at `percentuale` and returns the PDF the queue wrote for

@@ -10,6 +10,8 @@
 #include "Tesserino.h"
 #include "tesserino_di_prova.h"
 
+Q_DECLARE_METATYPE(DatiTesserino)
+
 namespace {
 
 // Long values that fill most of each run.
@@ -132,6 +134,15 @@ private slots:
     void metrichePerClasse();
     void cartaATavolozzaDisegnata();
     void fontDalleRisorse();
+    void stanzeSulBiancoESeparate_data() { classi_data(); }
+    void stanzeSulBiancoESeparate();
+    void nienteRestaDelTestoPrecedente_data();
+    void nienteRestaDelTestoPrecedente();
+    void testoTroppoLungoTagliatoNellaStanza_data() { classi_data(); }
+    void testoTroppoLungoTagliatoNellaStanza();
+    void statoComeLeImmaginiDipinte_data() { classi_data(); }
+    void statoComeLeImmaginiDipinte();
+    void statoADoppiaRisoluzioneDisegnatoNonIngrandito();
 };
 
 void TestTesserino::classi_data()
@@ -479,6 +490,206 @@ void TestTesserino::fontDalleRisorse()
     QCOMPARE(
         QFontInfo(FontTestoUtente(MetricheTestoUtentePer(ClasseRisoluzione::Normale))).family(),
         QStringLiteral("Velmora Small"));
+}
+
+namespace {
+
+const CampoTesserino CampiDati[] = {
+    CampoTesserino::Codice,      CampoTesserino::Cognome, CampoTesserino::Nome,
+    CampoTesserino::Sesso,       CampoTesserino::Luogo,   CampoTesserino::Provincia,
+    CampoTesserino::DataNascita,
+};
+
+QString Testo(const QRect &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+void TestTesserino::stanzeSulBiancoESeparate()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(classe);
+    const QImage vuoto = TesserinoVuoto();
+    for (int i = 0; i < NumeroCampiTesserino; ++i) {
+        const QRect stanza = StanzaCampo(CampoTesserino(i), classe, metriche);
+        const QString nome = QStringLiteral("field %1 %2").arg(i).arg(Testo(stanza));
+        // Each room holds at least the run of M's of its field, lies on the card and on
+        // plain white: its blanking wipes no part of the picture.
+        QVERIFY2(vuoto.rect().contains(stanza), qPrintable(nome));
+        QVERIFY2(PixelDiColore(vuoto, stanza, Bianco) == stanza.width() * stanza.height(),
+                 qPrintable(nome));
+        if (i < int(std::size(Campi)))
+            QVERIFY2(stanza.contains(RunCampo(Campi[i], classe)), qPrintable(nome));
+    }
+    // The card with twice the pixels is white over the same rooms.
+    const QImage doppio = TesserinoVuotoDoppio();
+    QCOMPARE(doppio.size(), 2 * vuoto.size());
+    for (int i = 0; i < NumeroCampiTesserino; ++i) {
+        const QRect stanza = StanzaCampo(CampoTesserino(i), classe, metriche);
+        const QRect grande(stanza.topLeft() * 2, stanza.size() * 2);
+        QVERIFY2(PixelDiColore(doppio, grande, Bianco) == grande.width() * grande.height(),
+                 qPrintable(QStringLiteral("field %1 %2").arg(i).arg(Testo(grande))));
+    }
+    // The rooms of the personal data never overlap: blanking one never wipes another.
+    for (CampoTesserino a : CampiDati)
+        for (CampoTesserino b : CampiDati)
+            if (a < b)
+                QVERIFY2(
+                    !StanzaCampo(a, classe, metriche).intersects(StanzaCampo(b, classe, metriche)),
+                    qPrintable(QStringLiteral("fields %1 and %2").arg(int(a)).arg(int(b))));
+}
+
+void TestTesserino::nienteRestaDelTestoPrecedente_data()
+{
+    QTest::addColumn<ClasseRisoluzione>("classe");
+    QTest::addColumn<DatiTesserino>("prima");
+    QTest::addColumn<DatiTesserino>("dopo");
+    DatiTesserino ercoli = DatiRossi();
+    ercoli.cognome = QStringLiteral("ÈRCOLI");
+    ercoli.nome = QStringLiteral("ÀNGELO");
+    ercoli.luogo = QStringLiteral("ÀBANO TÉRME");
+    DatiTesserino bianchi = DatiRossi();
+    bianchi.cognome = QStringLiteral("BIANCHI");
+    bianchi.nome = QStringLiteral("ANGELO");
+    bianchi.luogo = QStringLiteral("ABANO TERME");
+    // A damaged archive record: accented letters and marks in its code.
+    DatiTesserino guasto = DatiRossi();
+    guasto.codice = QStringLiteral("ÈÀÌ ÒÙÉ Ç9Â01 Ö501Ü");
+    guasto.cognome = QStringLiteral("ÇÅÑÊ,;|()");
+    DatiTesserino senzaCodice = DatiRossi();
+    senzaCodice.codice.clear();
+    for (ClasseRisoluzione classe : {ClasseRisoluzione::Normale, ClasseRisoluzione::Grande}) {
+        const char *c = classe == ClasseRisoluzione::Normale ? "normale" : "grande";
+        QTest::addRow("accenti poi senza, %s", c) << classe << ercoli << bianchi;
+        QTest::addRow("codice guasto poi vuoto, %s", c) << classe << guasto << senzaCodice;
+    }
+}
+
+// Recalling an accented name and then a plain one: the card shows the plain one as on a
+// fresh card, with no accent left over a capital, straight over the old data or after the
+// white blanking the window paints between two persons.
+void TestTesserino::nienteRestaDelTestoPrecedente()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    QFETCH(DatiTesserino, prima);
+    QFETCH(DatiTesserino, dopo);
+    QImage atteso = TesserinoVuoto();
+    DisegnaDatiTesserino(atteso, dopo, Rosso, Blu, classe);
+
+    QImage sopra = TesserinoVuoto();
+    DisegnaDatiTesserino(sopra, prima, Rosso, Blu, classe);
+    QVERIFY(sopra != atteso);
+    DisegnaDatiTesserino(sopra, dopo, Rosso, Blu, classe);
+    QCOMPARE(Testo(Differenza(sopra, atteso)), Testo(QRect()));
+
+    QImage svuotato = TesserinoVuoto();
+    DisegnaDatiTesserino(svuotato, prima, Rosso, Blu, classe);
+    DisegnaDatiTesserino(svuotato, prima, Bianco, Bianco, classe);
+    QCOMPARE(Testo(Differenza(svuotato, TesserinoVuoto())), Testo(QRect()));
+    DisegnaDatiTesserino(svuotato, dopo, Rosso, Blu, classe);
+    QCOMPARE(Testo(Differenza(svuotato, atteso)), Testo(QRect()));
+}
+
+// A first name too long for its room stops at the room's edge: the label SESSO beside it
+// keeps every pixel, and an empty name afterwards leaves the fresh card.
+void TestTesserino::testoTroppoLungoTagliatoNellaStanza()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(classe);
+    DatiTesserino lungo = DatiRossi();
+    lungo.nome = QStringLiteral("MARIA GIOVANNA ADDOLORATA (DETTA GIÒ)");
+    lungo.cognome = QStringLiteral("DELL'ACQUA BIANCHI MANZONI DI SAN SECONDO");
+    QImage img = TesserinoVuoto();
+    DisegnaDatiTesserino(img, lungo, Rosso, Blu, classe);
+    const QRect diff = Differenza(img, TesserinoVuoto());
+    QRect stanze;
+    for (CampoTesserino campo : CampiDati)
+        stanze |= StanzaCampo(campo, classe, metriche);
+    QVERIFY2(stanze.contains(diff), qPrintable(Testo(diff)));
+    const QRect nome = StanzaCampo(CampoTesserino::Nome, classe, metriche);
+    const QRect sesso = StanzaCampo(CampoTesserino::Sesso, classe, metriche);
+    const QRect traNomeESesso(nome.right() + 1, nome.top(), sesso.left() - nome.right() - 1,
+                              nome.height());
+    QCOMPARE(img.copy(traNomeESesso), TesserinoVuoto().copy(traNomeESesso));
+
+    DisegnaDatiTesserino(img, DatiTesserino{}, Rosso, Blu, classe);
+    QCOMPARE(img, TesserinoVuoto());
+}
+
+// The kept card draws exactly the picture that painting the same calls into the picture
+// gives, whatever was painted before.
+void TestTesserino::statoComeLeImmaginiDipinte()
+{
+    QFETCH(ClasseRisoluzione, classe);
+    const MetricheTestoUtente metriche = MetricheTestoUtentePer(classe);
+    QImage img = TesserinoVuoto();
+    StatoTesserino stato;
+    QCOMPARE(stato.Immagine(), img);
+
+    DatiTesserino ercoli = DatiRossi();
+    ercoli.cognome = QStringLiteral("ÈRCOLI");
+    DisegnaDatiTesserino(img, ercoli, Rosso, Blu, classe);
+    stato.DisegnaDati(ercoli, Rosso, Blu, classe);
+    DisegnaPiedeTesserino(img, QStringLiteral("2026"), QStringLiteral("Studio Rossi"), Blu,
+                          metriche, classe);
+    stato.DisegnaPiede(QStringLiteral("2026"), QStringLiteral("Studio Rossi"), Blu, metriche,
+                       classe);
+    DisegnaDatiTesserino(img, ercoli, Bianco, Bianco, classe);
+    stato.DisegnaDati(ercoli, Bianco, Bianco, classe);
+    DisegnaDatiTesserino(img, DatiRossi(), Blu, Rosso, classe);
+    stato.DisegnaDati(DatiRossi(), Blu, Rosso, classe);
+    DisegnaTestoUtente(img, QStringLiteral("Ufficio"), Rosso, metriche, classe);
+    stato.DisegnaTestoUtente(QStringLiteral("Ufficio"), Rosso, metriche, classe);
+    QCOMPARE(stato.Immagine(), img);
+
+    QImage colori = TesserinoVuoto();
+    MostraSulTesserino(colori, DatiRossi(), QStringLiteral("clRed"), QStringLiteral("clNavy"),
+                       classe);
+    StatoTesserino mostrato;
+    mostrato.MostraDati(DatiRossi(), QStringLiteral("clRed"), QStringLiteral("clNavy"), classe);
+    QCOMPARE(mostrato.Immagine(), colori);
+}
+
+// On a screen of twice the pixels the texts are drawn at that resolution, not taken from the
+// small picture and enlarged: the code's ink is pure colour, and some of its edges fall on
+// odd pixels, which an enlarged picture (every pixel doubled) never has.
+void TestTesserino::statoADoppiaRisoluzioneDisegnatoNonIngrandito()
+{
+    const ClasseRisoluzione n = ClasseRisoluzione::Normale;
+    StatoTesserino stato;
+    stato.DisegnaDati(DatiRossi(), Rosso, Blu, n);
+    const QImage doppia = stato.Immagine(2.0);
+    QCOMPARE(doppia.size(), QSize(2 * LarghezzaTesserino, 2 * AltezzaTesserino));
+    QCOMPARE(doppia.devicePixelRatio(), 2.0);
+    const QRect stanza = StanzaCampo(CampoTesserino::Codice, n, MetricheTestoUtentePer(n));
+    const QRect zona(stanza.topLeft() * 2, stanza.size() * 2);
+    int rossi = 0, bordiDispari = 0, sfumati = 0;
+    for (int y = zona.top(); y <= zona.bottom(); ++y)
+        for (int x = zona.left(); x <= zona.right(); ++x) {
+            const QRgb pixel = doppia.pixel(x, y);
+            if (pixel == Rosso.rgb()) {
+                ++rossi;
+                if (x % 2 == 1 && doppia.pixel(x - 1, y) != pixel)
+                    ++bordiDispari;
+            } else if (pixel != QColor(Qt::white).rgb()) {
+                ++sfumati;
+            }
+        }
+    QVERIFY(rossi > 4 * 20);
+    QCOMPARE(sfumati, 0);
+    QVERIFY(bordiDispari > 0);
+    // So is the picture of the card itself: the band with the emblem and the headings is the
+    // card drawn with twice the pixels, not the small one enlarged.
+    const QRect banda(18, 18, 2 * LarghezzaTesserino - 36, 150);
+    QCOMPARE(doppia.copy(banda), TesserinoVuotoDoppio().copy(banda));
+    QVERIFY(doppia.copy(banda) != TesserinoVuoto()
+                                      .scaled(2 * LarghezzaTesserino, 2 * AltezzaTesserino,
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                      .copy(banda));
+    // The picture that is copied and saved keeps one pixel per card pixel.
+    QCOMPARE(stato.Immagine().size(), QSize(LarghezzaTesserino, AltezzaTesserino));
 }
 
 QTEST_MAIN(TestTesserino)

@@ -142,7 +142,7 @@ void TfrmPreferenze::Imposta(const ImpostazioniInMemoria &impostazioni)
     m_impostazioni = impostazioni;
 }
 
-void TfrmPreferenze::ImpostaTesserino(QImage *tesserino,
+void TfrmPreferenze::ImpostaTesserino(StatoTesserino *tesserino,
                                       std::function<DatiTesserino()> datiTesserino,
                                       MetricheTestoUtente metriche, ClasseRisoluzione classe)
 {
@@ -285,8 +285,8 @@ void TfrmPreferenze::btnSalvaClick()
         ScriviImpostazione(Impostazione::UserText, m_impostazioni.userText);
         ScriviImpostazione(Impostazione::UserTextColor, m_impostazioni.userTextColor);
         if (m_tesserino)
-            DisegnaTestoUtente(*m_tesserino, m_impostazioni.userText,
-                               QColorDaColore(m_coloreTestoUtente), m_metriche, m_classe);
+            m_tesserino->DisegnaTestoUtente(
+                m_impostazioni.userText, QColorDaColore(m_coloreTestoUtente), m_metriche, m_classe);
         // A single blank in memory makes later repaints of the footer clear the band.
         if (m_impostazioni.userText.trimmed().isEmpty())
             m_impostazioni.userText = QStringLiteral(" ");
@@ -294,9 +294,9 @@ void TfrmPreferenze::btnSalvaClick()
 
     emit ColoreCodiceCambiato(QColorDaColore(m_coloreCF));
     if (m_tesserino) {
-        DisegnaDatiTesserino(*m_tesserino, m_datiTesserino ? m_datiTesserino() : DatiTesserino{},
-                             QColorDaColore(m_coloreCF), QColorDaColore(m_coloreAltriDati),
-                             m_classe);
+        m_tesserino->DisegnaDati(m_datiTesserino ? m_datiTesserino() : DatiTesserino{},
+                                 QColorDaColore(m_coloreCF), QColorDaColore(m_coloreAltriDati),
+                                 m_classe);
         emit TesserinoCambiato();
     }
     if (chiudi)

@@ -44,7 +44,7 @@ public:
     // The card the window paints on after Conferma, how to read the data currently on it,
     // the user-text metrics fixed at start-up and the resolution class of the drawing.
     // Without a card nothing is painted.
-    void ImpostaTesserino(QImage *tesserino, std::function<DatiTesserino()> datiTesserino,
+    void ImpostaTesserino(StatoTesserino *tesserino, std::function<DatiTesserino()> datiTesserino,
                           MetricheTestoUtente metriche, ClasseRisoluzione classe);
 
     // Chooses a colour starting from `iniziale`: the answer, or nothing when the chooser was
@@ -113,7 +113,7 @@ private:
     QString m_userTextColorRicordato;
     bool m_msgAfterCopyRicordato = false;
 
-    QImage *m_tesserino = nullptr;
+    StatoTesserino *m_tesserino = nullptr;
     std::function<DatiTesserino()> m_datiTesserino;
     MetricheTestoUtente m_metriche;
     ClasseRisoluzione m_classe = ClasseRisoluzione::Normale;

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "AggiornamentoDati.h"
 #include "Collegamenti.h"
@@ -34,6 +35,7 @@
 #include "Melodia.h"
 #include "RecordArchivio.h"
 #include "Sottofondo.h"
+#include "Tasti.h"
 #include "TestoWin.h"
 #include "UAbout.h"
 #include "UDialog.h"
@@ -81,8 +83,6 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_modello = new ModelloComuni(m_tabelle.comuni, this);
-    m_tesserinoVuoto = TesserinoVuoto();
-    m_tesserino = m_tesserinoVuoto;
     m_classe = ClasseRisoluzioneSchermo();
     CreaControlli();
     CreaMenu();
@@ -90,6 +90,8 @@ TfrmMain::TfrmMain(const AmbienteMain &ambiente, QWidget *parent)
     Collega();
     CreaFinestreRisultato();
     FormCreate();
+    // F1 in a window without a Help button opens the contents of the help.
+    InstallaTastiDelProgramma([this] { ApriHelp(); });
 }
 
 TfrmMain::~TfrmMain()
@@ -99,6 +101,7 @@ TfrmMain::~TfrmMain()
         m_musica->Spegni();
     if (m_frmHelp)
         m_frmHelp->close();
+    InstallaTastiDelProgramma({});
 }
 
 void TfrmMain::CreaControlli()
@@ -728,10 +731,10 @@ void TfrmMain::CaricaImpostazioni()
         ImpostaFileImpostazioni(m_ambiente.fileImpostazioni);
     m_impostazioni = ::CaricaImpostazioni(m_impostazioni);
     ApplicaColoreCodice();
-    DisegnaTestoUtente(m_tesserino, m_impostazioni.userText,
-                       QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,
-                                                         m_impostazioni.userTextColor)),
-                       m_metriche, m_classe);
+    m_tesserino.DisegnaTestoUtente(m_impostazioni.userText,
+                                   QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,
+                                                                     m_impostazioni.userTextColor)),
+                                   m_metriche, m_classe);
     AggiornaImmagineTesserino();
 }
 
@@ -795,6 +798,12 @@ void TfrmMain::FormActivate()
     }
     if (!timNow->isActive())
         timNow->start();
+    // Moved to a screen of another pixel ratio, the card is drawn again for it.
+    if (!m_schermoSeguito && windowHandle()) {
+        m_schermoSeguito = true;
+        connect(windowHandle(), &QWindow::screenChanged, this,
+                Comando(this, &TfrmMain::AggiornaImmagineTesserino));
+    }
     m_banner.prossimo = 0.0;
 
     // The welcome picture comes back at every activation.
@@ -811,7 +820,13 @@ void TfrmMain::FormActivate()
                            }));
     }
     pnlBanners->update();
+}
 
+void TfrmMain::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // A locality file that could not be read is reported once the window is on the screen,
+    // whether or not a window manager ever activates it.
     if (!m_erroreCaricamento.isEmpty() && !m_erroreCaricamentoMostrato) {
         m_erroreCaricamentoMostrato = true;
         QTimer::singleShot(0, this, Comando([this] {

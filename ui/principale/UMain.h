@@ -237,7 +237,10 @@ public:
     const QString &AvvisoNascita() const { return m_avvisoNascita; }
     // The status text of the details window for the current job.
     const QString &EtichettaDettagli() const { return m_lblDettagli; }
-    const QImage &Tesserino() const { return m_tesserino; }
+    // The card as a 338 x 216 picture, as it is copied and saved.
+    const QImage &Tesserino() const { return m_immagineTesserino; }
+    // The card as drawn: what each of its places holds.
+    const StatoTesserino &StatoCarta() const { return m_tesserino; }
     const TabelleLocalita &Tabelle() const { return m_tabelle; }
     int RigaCorrente() const;
     // The 16 positions of the code field, a blank for each position not yet filled.
@@ -266,6 +269,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *oggetto, QEvent *event) override;
 
@@ -352,13 +356,14 @@ private:
 
     TabelleLocalita m_tabelle;
     ModelloComuni *m_modello = nullptr;
-    QImage m_tesserino;
-    QImage m_tesserinoVuoto; // the card as shipped, before anything is painted on it
+    StatoTesserino m_tesserino;
+    QImage m_immagineTesserino; // the card at one picture pixel per card pixel
     ClasseRisoluzione m_classe = ClasseRisoluzione::Normale;
     MetricheTestoUtente m_metriche;
     bool m_erroreBannerMostrato = false;
     bool m_erroreCaricamentoMostrato = false;
     bool m_cursoreSplashTolto = false;
+    bool m_schermoSeguito = false; // the card follows the window's screen
     Banner m_banner;
 
     // Settings held in memory after the start-up load.

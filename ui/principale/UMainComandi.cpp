@@ -347,7 +347,7 @@ void TfrmMain::mnuCopiaImmagineClick()
     popIncolla->setEnabled(false);
     // A bitmap with its palette: the card in 256 colours.
     QGuiApplication::clipboard()->setImage(
-        m_tesserino.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither));
+        m_immagineTesserino.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither));
     if (m_impostazioni.MessaggioDopoCopia())
         MostraMessageBox(this, QMessageBox::Information,
                          QStringLiteral("Velmora - Copia Immagine Tesserino"),
@@ -432,11 +432,17 @@ void TfrmMain::mnuImpostaStampanteClick()
 
 void TfrmMain::DisegnaSuPagina(QPainter &pittore, int percentuale) const
 {
+    // The card is drawn on the page as it is drawn on the screen, scaled to its rectangle:
+    // the texts go to the printer as texts in their fonts, the picture whole.
     const QPaintDevice *pagina = pittore.device();
-    pittore.setPen(Qt::SolidLine);
-    pittore.setBrush(Qt::SolidPattern);
-    pittore.drawImage(RettangoloStampa(pagina->logicalDpiX(), pagina->logicalDpiY(), percentuale),
-                      m_tesserino);
+    const QRect rettangolo =
+        RettangoloStampa(pagina->logicalDpiX(), pagina->logicalDpiY(), percentuale);
+    pittore.save();
+    pittore.translate(rettangolo.topLeft());
+    pittore.scale(double(rettangolo.width()) / LarghezzaTesserino,
+                  double(rettangolo.height()) / AltezzaTesserino);
+    m_tesserino.Disegna(pittore);
+    pittore.restore();
 }
 
 void TfrmMain::Esporta(const QString &titolo, const QString &filtro, const QString &suffisso,
@@ -498,7 +504,7 @@ void TfrmMain::mnuSalvaImmagineClick()
 {
     Esporta(QStringLiteral("Velmora - Salva immagine"), QStringLiteral("Immagini PNG (*.png)"),
             QStringLiteral("png"), [this](QIODevice &uscita) {
-                return m_tesserino.save(&uscita, "PNG")
+                return m_immagineTesserino.save(&uscita, "PNG")
                            ? QString()
                            : QStringLiteral("l'immagine non è stata scritta");
             });
@@ -514,6 +520,11 @@ QPrinter &TfrmMain::Stampante()
 {
     if (!m_stampante)
         m_stampante = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The page's origin is the corner of the area the printer can print on: no margin of
+    // the toolkit's own beyond the printer's.
+    const QPageLayout pagina = m_stampante->pageLayout();
+    if (pagina.margins() != pagina.minimumMargins())
+        m_stampante->setPageMargins(pagina.minimumMargins(), pagina.units());
     return *m_stampante;
 }
 

@@ -264,18 +264,7 @@ DatiTesserino TfrmMain::DatiCampi() const
 
 void TfrmMain::CancellaDatiTesserino()
 {
-    DisegnaDatiTesserino(m_tesserino, DatiCampi(), Qt::white, Qt::white, m_classe);
-    // A value wider than its place runs past its blanking run, over the labels beside it:
-    // the band of the personal data comes back as the card was shipped, so that nothing of
-    // one person is left on the next one's card and no label stays wiped.
-    const QRect banda(PosizioneCodice.x(), PosizioneCodice.y(),
-                      LarghezzaTesserino - PosizioneCodice.x(),
-                      PosizioneAnnoEmissione.y() - PosizioneCodice.y());
-    {
-        QPainter pittore(&m_tesserino);
-        pittore.setCompositionMode(QPainter::CompositionMode_Source);
-        pittore.drawImage(banda.topLeft(), m_tesserinoVuoto, banda);
-    }
+    m_tesserino.DisegnaDati(DatiCampi(), Qt::white, Qt::white, m_classe);
     AggiornaImmagineTesserino();
 }
 
@@ -284,22 +273,27 @@ void TfrmMain::MostraTesserino()
     for (TCampo *c :
          {edtCognome, edtNome, edtSesso, edtLuogoDiNascita, edtProvincia, edmDataNascita})
         c->hide();
-    MostraSulTesserino(m_tesserino, DatiCampi(), m_impostazioni.cfColor,
-                       m_impostazioni.altriDatiColor, m_classe);
+    m_tesserino.MostraDati(DatiCampi(), m_impostazioni.cfColor, m_impostazioni.altriDatiColor,
+                           m_classe);
     AggiornaImmagineTesserino();
 }
 
 void TfrmMain::AggiornaImmagineTesserino()
 {
-    imgCardCF->setPixmap(QPixmap::fromImage(m_tesserino));
+    m_immagineTesserino = m_tesserino.Immagine();
+    // On the screen the card is drawn at the screen's own pixel ratio, its texts as sharp as
+    // the fields beside it.
+    const qreal rapporto = imgCardCF->devicePixelRatioF();
+    imgCardCF->setPixmap(QPixmap::fromImage(
+        qFuzzyCompare(rapporto, 1.0) ? m_immagineTesserino : m_tesserino.Immagine(rapporto)));
 }
 
 void TfrmMain::DisegnaPiede()
 {
-    DisegnaPiedeTesserino(m_tesserino, lblAnnoCard->text(), m_impostazioni.userText,
-                          QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,
-                                                            m_impostazioni.userTextColor)),
-                          m_metriche, m_classe);
+    m_tesserino.DisegnaPiede(lblAnnoCard->text(), m_impostazioni.userText,
+                             QColorDaColore(ColoreImpostazione(Impostazione::UserTextColor,
+                                                               m_impostazioni.userTextColor)),
+                             m_metriche, m_classe);
     AggiornaImmagineTesserino();
 }
 

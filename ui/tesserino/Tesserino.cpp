@@ -1,12 +1,17 @@
 #include "Tesserino.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QScreen>
 
 #include "Colori.h"
+#include "TestoWin.h"
 
 namespace {
 
@@ -77,27 +82,101 @@ QFont FontCard(const QString &famiglia, int pixel, bool grassetto)
     return font;
 }
 
-// Paints a text with an opaque white background: the cell it occupies (its advance width by
-// the font's height) is filled with white first, then the glyphs are drawn on it.
-void DisegnaTesto(QPainter &pittore, QPoint posizione, const QString &testo, QColor colore)
+// How far above and below the baseline the characters of a font can ink: the union of the
+// glyph boxes of every printable Windows-1252 character (the card's texts come from the
+// engine in that character set), so that the accents above capitals are counted.
+struct Estensione
 {
-    if (testo.isEmpty())
-        return;
-    const QFontMetrics metrica = pittore.fontMetrics();
-    pittore.fillRect(
-        QRect(posizione.x(), posizione.y(), metrica.horizontalAdvance(testo), metrica.height()),
-        Qt::white);
-    pittore.setPen(colore);
-    pittore.drawText(posizione.x(), posizione.y() + metrica.ascent(), testo);
+    int sopra = 0; // rows above the baseline (a negative y), the topmost inked row
+    int sotto = 0; // the lowest inked row below the baseline
+};
+
+Estensione EstensioneFont(const QFont &font)
+{
+    static QHash<QString, Estensione> note;
+    const QString chiave = font.key();
+    if (const auto trovata = note.constFind(chiave); trovata != note.cend())
+        return *trovata;
+    std::string caratteri;
+    for (int c = 0x21; c <= 0xFF; ++c)
+        if (c != 0x7F && c != 0xA0)
+            caratteri.push_back(static_cast<char>(c));
+    const QFontMetrics metrica(font);
+    Estensione estensione;
+    for (const QChar carattere : DaWin(caratteri)) {
+        if (carattere == QChar::ReplacementCharacter || !metrica.inFont(carattere))
+            continue;
+        const QRect box = metrica.boundingRect(carattere);
+        if (box.isEmpty())
+            continue;
+        estensione.sopra = std::min(estensione.sopra, box.top());
+        estensione.sotto = std::max(estensione.sotto, box.bottom());
+    }
+    note.insert(chiave, estensione);
+    return estensione;
 }
 
-// Blanking run, then the text in its colour.
-void DisegnaCampo(QPainter &pittore, QPoint posizione, int lunghezzaRun, const QString &testo,
-                  QColor colore)
+// The room of a run of `emme` M's at `posizione`: the run's cell (its advance width by the
+// font's height), stretched up and down to every row a character can ink.
+QRect Stanza(const QFont &font, QPoint posizione, int emme)
 {
-    DisegnaTesto(pittore, posizione, QString(lunghezzaRun, QLatin1Char('M')), Qt::white);
-    DisegnaTesto(pittore, posizione, testo, colore);
+    const QFontMetrics metrica(font);
+    const Estensione estensione = EstensioneFont(font);
+    const int linea = posizione.y() + metrica.ascent();
+    const int sopra = std::min(posizione.y(), linea + estensione.sopra);
+    const int sotto = std::max(posizione.y() + metrica.height(), linea + estensione.sotto + 1);
+    return QRect(posizione.x(), sopra, metrica.horizontalAdvance(QString(emme, QLatin1Char('M'))),
+                 sotto - sopra);
 }
+
+using Scritta = StatoTesserino::Scritta;
+
+Scritta NuovaScritta(const QFont &font, QPoint posizione, int emme, const QString &testo,
+                     QColor colore)
+{
+    Scritta scritta;
+    scritta.dipinta = true;
+    scritta.stanza = Stanza(font, posizione, emme);
+    scritta.posizione = posizione;
+    scritta.font = font;
+    scritta.testo = testo;
+    scritta.colore = colore;
+    return scritta;
+}
+
+// The blanking of a room, then its text in its colour, clipped to the room. A text in white,
+// or of blanks only, would only repeat the blanking: it is left out, so that a printed or
+// exported card holds no invisible text.
+void DisegnaScritta(QPainter &pittore, const Scritta &scritta)
+{
+    if (!scritta.dipinta)
+        return;
+    pittore.save();
+    pittore.setClipRect(scritta.stanza, Qt::IntersectClip);
+    pittore.fillRect(scritta.stanza, Qt::white);
+    if (!scritta.testo.trimmed().isEmpty() && scritta.colore != QColor(Qt::white)) {
+        pittore.setFont(scritta.font);
+        pittore.setPen(scritta.colore);
+        pittore.drawText(scritta.posizione.x(),
+                         scritta.posizione.y() + QFontMetrics(scritta.font).ascent(),
+                         scritta.testo);
+    }
+    pittore.restore();
+}
+
+struct ScrittaDiCampo
+{
+    CampoTesserino campo;
+    Scritta scritta;
+};
+
+// The seven texts of the personal data, in the order they are painted.
+std::array<ScrittaDiCampo, 7> ScritteDati(const DatiTesserino &dati, QColor coloreCodice,
+                                          QColor coloreDati, ClasseRisoluzione classe);
+
+ScrittaDiCampo ScrittaAnno(const QString &annoEmissione, ClasseRisoluzione classe);
+ScrittaDiCampo ScrittaTestoUtente(const QString &testo, QColor colore,
+                                  const MetricheTestoUtente &metriche, ClasseRisoluzione classe);
 
 // Painters that leave no blending between the text and the picture.
 void PreparaPittore(QPainter &pittore)
@@ -160,6 +239,14 @@ QImage TesserinoVuoto()
     return FormatoDisegnabile(immagine);
 }
 
+QImage TesserinoVuotoDoppio()
+{
+    QImage immagine(QStringLiteral(":/card/tesserino@2x.png"));
+    if (immagine.isNull())
+        return TesserinoVuoto().scaled(2 * LarghezzaTesserino, 2 * AltezzaTesserino);
+    return FormatoDisegnabile(immagine);
+}
+
 QFont FontArialGrassetto(int punti, ClasseRisoluzione classe)
 {
     return FontCard(Famiglie().arial, PuntiInPixel(punti, classe), true);
@@ -179,40 +266,96 @@ int LarghezzaTestoUtente(const QString &testo, const MetricheTestoUtente &metric
     return QFontMetrics(FontTestoUtente(metriche)).horizontalAdvance(testo);
 }
 
-void DisegnaDatiTesserino(QImage &tesserino, const DatiTesserino &dati, QColor coloreCodice,
-                          QColor coloreDati, ClasseRisoluzione classe)
+namespace {
+
+std::array<ScrittaDiCampo, 7> ScritteDati(const DatiTesserino &dati, QColor coloreCodice,
+                                          QColor coloreDati, ClasseRisoluzione classe)
 {
     const int i = Indice(classe);
+    const QFont codice = FontArialGrassetto(PuntiCodice[i], classe);
+    const QFont font = FontArialGrassetto(PuntiDati[i], classe);
+    return {{
+        {CampoTesserino::Codice,
+         NuovaScritta(codice, PosizioneCodice, 18, dati.codice, coloreCodice)},
+        {CampoTesserino::Cognome,
+         NuovaScritta(font, PosizioneCognome, 26, dati.cognome.trimmed(), coloreDati)},
+        {CampoTesserino::Nome,
+         NuovaScritta(font, PosizioneNome, 20, dati.nome.trimmed(), coloreDati)},
+        {CampoTesserino::Sesso, NuovaScritta(font, PosizioneSesso, 2, dati.sesso, coloreDati)},
+        {CampoTesserino::Luogo,
+         NuovaScritta(font, PosizioneLuogo, 26, dati.luogo.trimmed(), coloreDati)},
+        {CampoTesserino::Provincia,
+         NuovaScritta(font, PosizioneProvincia, 5, dati.provincia, coloreDati)},
+        {CampoTesserino::DataNascita,
+         NuovaScritta(font, PosizioneDataNascita, 12, dati.dataNascita, coloreDati)},
+    }};
+}
+
+ScrittaDiCampo ScrittaAnno(const QString &annoEmissione, ClasseRisoluzione classe)
+{
+    return {CampoTesserino::AnnoEmissione,
+            NuovaScritta(FontArialGrassetto(PuntiAnno[Indice(classe)], classe),
+                         PosizioneAnnoEmissione, 4, annoEmissione,
+                         QColor::fromRgb(ColoreAnnoEmissione))};
+}
+
+ScrittaDiCampo ScrittaTestoUtente(const QString &testo, QColor colore,
+                                  const MetricheTestoUtente &metriche, ClasseRisoluzione classe)
+{
+    return {CampoTesserino::TestoUtente,
+            NuovaScritta(FontTestoUtente(metriche), PosizioneTestoUtente,
+                         RunTestoUtente[Indice(classe)], TestoUtenteAllineato(testo, metriche),
+                         colore)};
+}
+
+// Paints texts into a picture.
+template <class Scritte> void DisegnaNellImmagine(QImage &tesserino, const Scritte &scritte)
+{
     RendiDisegnabile(tesserino);
     QPainter pittore(&tesserino);
     PreparaPittore(pittore);
-
-    pittore.setFont(FontArialGrassetto(PuntiCodice[i], classe));
-    DisegnaCampo(pittore, PosizioneCodice, 18, dati.codice, coloreCodice);
-
-    pittore.setFont(FontArialGrassetto(PuntiDati[i], classe));
-    const QColor bianco(Qt::white);
-    DisegnaTesto(pittore, PosizioneCognome, QString(26, QLatin1Char('M')), bianco);
-    DisegnaTesto(pittore, PosizioneNome, QString(20, QLatin1Char('M')), bianco);
-    DisegnaTesto(pittore, PosizioneSesso, QStringLiteral("MM"), bianco);
-    DisegnaTesto(pittore, PosizioneLuogo, QString(26, QLatin1Char('M')), bianco);
-    DisegnaTesto(pittore, PosizioneProvincia, QStringLiteral("MMMMM"), bianco);
-    DisegnaTesto(pittore, PosizioneDataNascita, QString(12, QLatin1Char('M')), bianco);
-
-    DisegnaTesto(pittore, PosizioneCognome, dati.cognome.trimmed(), coloreDati);
-    DisegnaTesto(pittore, PosizioneNome, dati.nome.trimmed(), coloreDati);
-    DisegnaTesto(pittore, PosizioneSesso, dati.sesso, coloreDati);
-    DisegnaTesto(pittore, PosizioneLuogo, dati.luogo.trimmed(), coloreDati);
-    DisegnaTesto(pittore, PosizioneProvincia, dati.provincia, coloreDati);
-    DisegnaTesto(pittore, PosizioneDataNascita, dati.dataNascita, coloreDati);
+    for (const ScrittaDiCampo &s : scritte)
+        DisegnaScritta(pittore, s.scritta);
 }
+
+} // namespace
+
+QRect StanzaCampo(CampoTesserino campo, ClasseRisoluzione classe,
+                  const MetricheTestoUtente &metriche)
+{
+    switch (campo) {
+    case CampoTesserino::AnnoEmissione:
+        return ScrittaAnno(QString(), classe).scritta.stanza;
+    case CampoTesserino::TestoUtente:
+        return ScrittaTestoUtente(QString(), Qt::white, metriche, classe).scritta.stanza;
+    default:
+        for (const ScrittaDiCampo &s : ScritteDati({}, Qt::white, Qt::white, classe))
+            if (s.campo == campo)
+                return s.scritta.stanza;
+    }
+    return {};
+}
+
+void DisegnaDatiTesserino(QImage &tesserino, const DatiTesserino &dati, QColor coloreCodice,
+                          QColor coloreDati, ClasseRisoluzione classe)
+{
+    DisegnaNellImmagine(tesserino, ScritteDati(dati, coloreCodice, coloreDati, classe));
+}
+
+namespace {
+
+QColor ColoreDi(Impostazione impostazione, const QString &testo)
+{
+    return QColorDaColore(ColoreImpostazione(impostazione, testo));
+}
+
+} // namespace
 
 void MostraSulTesserino(QImage &tesserino, const DatiTesserino &dati, const QString &cfColor,
                         const QString &altriDatiColor, ClasseRisoluzione classe)
 {
-    DisegnaDatiTesserino(
-        tesserino, dati, QColorDaColore(ColoreImpostazione(Impostazione::CFColor, cfColor)),
-        QColorDaColore(ColoreImpostazione(Impostazione::AltriDatiColor, altriDatiColor)), classe);
+    DisegnaDatiTesserino(tesserino, dati, ColoreDi(Impostazione::CFColor, cfColor),
+                         ColoreDi(Impostazione::AltriDatiColor, altriDatiColor), classe);
 }
 
 QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &metriche)
@@ -233,26 +376,81 @@ QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &me
 void DisegnaTestoUtente(QImage &tesserino, const QString &testo, QColor colore,
                         const MetricheTestoUtente &metriche, ClasseRisoluzione classe)
 {
-    const QString allineato = TestoUtenteAllineato(testo, metriche);
-    RendiDisegnabile(tesserino);
-    QPainter pittore(&tesserino);
-    PreparaPittore(pittore);
-    pittore.setFont(FontTestoUtente(metriche));
-    DisegnaCampo(pittore, PosizioneTestoUtente, RunTestoUtente[Indice(classe)], allineato, colore);
+    DisegnaNellImmagine(tesserino, std::array{ScrittaTestoUtente(testo, colore, metriche, classe)});
 }
 
 void DisegnaPiedeTesserino(QImage &tesserino, const QString &annoEmissione,
                            const QString &testoUtente, QColor coloreTestoUtente,
                            const MetricheTestoUtente &metriche, ClasseRisoluzione classe)
 {
-    {
-        RendiDisegnabile(tesserino);
-        QPainter pittore(&tesserino);
-        PreparaPittore(pittore);
-        pittore.setFont(FontArialGrassetto(PuntiAnno[Indice(classe)], classe));
-        DisegnaCampo(pittore, PosizioneAnnoEmissione, 4, annoEmissione,
-                     QColor::fromRgb(ColoreAnnoEmissione));
-    }
+    DisegnaNellImmagine(tesserino, std::array{ScrittaAnno(annoEmissione, classe)});
     if (!testoUtente.isEmpty())
         DisegnaTestoUtente(tesserino, testoUtente, coloreTestoUtente, metriche, classe);
+}
+
+// --- StatoTesserino ---
+
+void StatoTesserino::DisegnaDati(const DatiTesserino &dati, QColor coloreCodice, QColor coloreDati,
+                                 ClasseRisoluzione classe)
+{
+    for (const ScrittaDiCampo &s : ScritteDati(dati, coloreCodice, coloreDati, classe))
+        m_scritte[static_cast<int>(s.campo)] = s.scritta;
+}
+
+void StatoTesserino::MostraDati(const DatiTesserino &dati, const QString &cfColor,
+                                const QString &altriDatiColor, ClasseRisoluzione classe)
+{
+    DisegnaDati(dati, ColoreDi(Impostazione::CFColor, cfColor),
+                ColoreDi(Impostazione::AltriDatiColor, altriDatiColor), classe);
+}
+
+void StatoTesserino::DisegnaTestoUtente(const QString &testo, QColor colore,
+                                        const MetricheTestoUtente &metriche,
+                                        ClasseRisoluzione classe)
+{
+    m_scritte[static_cast<int>(CampoTesserino::TestoUtente)] =
+        ScrittaTestoUtente(testo, colore, metriche, classe).scritta;
+}
+
+void StatoTesserino::DisegnaPiede(const QString &annoEmissione, const QString &testoUtente,
+                                  QColor coloreTestoUtente, const MetricheTestoUtente &metriche,
+                                  ClasseRisoluzione classe)
+{
+    m_scritte[static_cast<int>(CampoTesserino::AnnoEmissione)] =
+        ScrittaAnno(annoEmissione, classe).scritta;
+    if (!testoUtente.isEmpty())
+        DisegnaTestoUtente(testoUtente, coloreTestoUtente, metriche, classe);
+}
+
+void StatoTesserino::Disegna(QPainter &pittore) const
+{
+    static const QImage vuoto = TesserinoVuoto();
+    static const QImage doppio = TesserinoVuotoDoppio();
+    // Pixels of the device per card pixel: the screen's ratio, the scale of a print.
+    const QTransform &mondo = pittore.worldTransform();
+    const qreal scala =
+        pittore.device()->devicePixelRatioF() *
+        std::max(std::hypot(mondo.m11(), mondo.m12()), std::hypot(mondo.m21(), mondo.m22()));
+    pittore.save();
+    PreparaPittore(pittore);
+    // The picture goes into a PDF or to a printer whole, never through a lossy compression.
+    pittore.setRenderHint(QPainter::LosslessImageRendering, true);
+    pittore.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    pittore.drawImage(QRect(0, 0, LarghezzaTesserino, AltezzaTesserino),
+                      scala > 1.0 ? doppio : vuoto);
+    for (const Scritta &scritta : m_scritte)
+        DisegnaScritta(pittore, scritta);
+    pittore.restore();
+}
+
+QImage StatoTesserino::Immagine(qreal rapporto) const
+{
+    QImage immagine(
+        QSize(qRound(LarghezzaTesserino * rapporto), qRound(AltezzaTesserino * rapporto)),
+        QImage::Format_RGB32);
+    immagine.setDevicePixelRatio(rapporto);
+    immagine.fill(Qt::white);
+    QPainter pittore(&immagine);
+    Disegna(pittore);
+    return immagine;
 }

@@ -6,16 +6,27 @@
 // window and the tests all call the same code. A paletted picture is turned into a 32-bit one
 // before it is painted on.
 //
-// Each text is painted over a "blanking run" first: a fixed run of capital M's painted in
-// white in the same font, at the same place, with an opaque white background. The run wipes
-// the old value; the new text is painted over the cleared area, also with an opaque white
-// background. Painting with white as the colour therefore empties the card.
+// Each text is painted over its blanking first: the "room" of its field is filled with
+// white, as wide as a fixed run of capital M's in the same font and as tall as any character
+// of the font can reach, accents above capitals and descenders included. The text is then
+// painted clipped to the same room, so that a value too long for its place never runs over
+// the labels beside it and nothing of an old value survives a new one. Painting with white
+// as the colour therefore empties the card.
+//
+// Besides painting into a picture, the card can be kept as what was last painted in each
+// room (StatoTesserino) and drawn whole on any painter: the screen at its own pixel ratio,
+// a printer or a PDF page, where the texts stay texts and the lines lines.
+
+#include <array>
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
+
+class QPainter;
 
 // Screen resolution class: "large" when the screen's logical resolution is above 96 pixels per
 // inch. Every font size depends on it. Large sizes are rendered as on a 120-dpi screen, normal
@@ -65,6 +76,9 @@ inline constexpr QRgb ColoreAnnoEmissione = 0xFF008000;
 // A fresh card: the picture shipped with the program (":/card/tesserino.png"), in a format
 // QPainter can paint on (32 bits per pixel, every pixel opaque).
 QImage TesserinoVuoto();
+// The same card drawn with twice the pixels each way (":/card/tesserino@2x.png"), for screens
+// above 100 % and for printing; the fresh card enlarged when that picture is missing.
+QImage TesserinoVuotoDoppio();
 
 // The fonts of the card, loaded from the program's resources on first use: Arial bold at the
 // given size in points (a metric-compatible substitute), turned into pixels for the resolution
@@ -96,8 +110,70 @@ void DisegnaTestoUtente(QImage &tesserino, const QString &testo, QColor colore,
 // The padded text that DisegnaTestoUtente paints (exposed for the preferences window and tests).
 QString TestoUtenteAllineato(const QString &testo, const MetricheTestoUtente &metriche);
 
+// The places of the card that take a text, in the order they are painted.
+enum class CampoTesserino {
+    Codice,
+    Cognome,
+    Nome,
+    Sesso,
+    Luogo,
+    Provincia,
+    DataNascita,
+    AnnoEmissione,
+    TestoUtente,
+};
+inline constexpr int NumeroCampiTesserino = 9;
+
+// The room of a field: the rectangle its blanking fills with white and its text is clipped
+// to. It starts at the field's position, is as wide as the field's run of M's and covers
+// every row a character of the font can ink (the accent of a capital above the text's cell,
+// the tail of a descender below it).
+QRect StanzaCampo(CampoTesserino campo, ClasseRisoluzione classe,
+                  const MetricheTestoUtente &metriche);
+
 // Paints the year of issue in green (Arial bold 12/10 points over "MMMM" at (9, 192)) and,
 // when the user text has at least one character, the user text in its colour.
 void DisegnaPiedeTesserino(QImage &tesserino, const QString &annoEmissione,
                            const QString &testoUtente, QColor coloreTestoUtente,
                            const MetricheTestoUtente &metriche, ClasseRisoluzione classe);
+
+// The card as the user sees it: the picture as shipped and, in each room, the text last
+// painted there with its colour. Painting a field again replaces what its room held, as
+// painting over the picture does; white leaves the room empty.
+class StatoTesserino
+{
+public:
+    void DisegnaDati(const DatiTesserino &dati, QColor coloreCodice, QColor coloreDati,
+                     ClasseRisoluzione classe);
+    // DisegnaDati with the two colour texts of the settings (CFColor, AltriDatiColor).
+    void MostraDati(const DatiTesserino &dati, const QString &cfColor,
+                    const QString &altriDatiColor, ClasseRisoluzione classe);
+    void DisegnaTestoUtente(const QString &testo, QColor colore,
+                            const MetricheTestoUtente &metriche, ClasseRisoluzione classe);
+    void DisegnaPiede(const QString &annoEmissione, const QString &testoUtente,
+                      QColor coloreTestoUtente, const MetricheTestoUtente &metriche,
+                      ClasseRisoluzione classe);
+
+    // Draws the whole card on `pittore` in card pixels (338 x 216 from the painter's
+    // origin): the picture as shipped (the one with twice the pixels where the painter
+    // enlarges), then each room's blanking and text.
+    void Disegna(QPainter &pittore) const;
+
+    // The card as a picture `rapporto` times as many pixels wide and high as the card
+    // (its device pixel ratio set accordingly); 1 gives the 338 x 216 picture.
+    QImage Immagine(qreal rapporto = 1.0) const;
+
+    // One room's content: where the text goes, its font, the text and its colour.
+    struct Scritta
+    {
+        bool dipinta = false;
+        QRect stanza;
+        QPoint posizione;
+        QFont font;
+        QString testo;
+        QColor colore;
+    };
+
+private:
+    std::array<Scritta, NumeroCampiTesserino> m_scritte;
+};
