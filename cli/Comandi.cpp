@@ -12,6 +12,7 @@
 #include "Dati.h"
 #include "DatiPersona.h"
 #include "FileDati.h"
+#include "LuogoAllaNascita.h"
 #include "Omocodia.h"
 #include "PartitaIVA.h"
 #include "StoricoLocalita.h"
@@ -90,12 +91,32 @@ OggettoJson &ChiaviControlla(OggettoJson &json, const RisultatoAnalisi &r)
         .Elenco("rapporto", r.rapporto);
 }
 
-std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito)
+namespace {
+
+// The eras at the date of birth, one object per reading of the year that finds one.
+std::vector<OggettoJson> EpocheJson(const LuogoAllaNascita &nascita)
+{
+    std::vector<OggettoJson> epoche;
+    for (const EpocaAllaNascita &e : nascita.epoche)
+        epoche.push_back(OggettoJson()
+                             .Intero("anno", e.anno)
+                             .Testo("luogo", e.luogo)
+                             .Testo("provincia", e.provincia)
+                             .Testo("dal", GiornoTesto(e.dal))
+                             .Testo("al", e.al == GiornoSenzaFine ? "" : GiornoTesto(e.al)));
+    return epoche;
+}
+
+} // namespace
+
+std::optional<int> CalcolaDaOpzioni(const Argomenti &a, DatiCalcolo &dati, EsitoCalcolo &esito,
+                                    DatiLocalita *caricate)
 {
     if (auto errore = ControllaArgomenti(a, 0, OpzioniPersona))
         return ErroreUso(a, *errore);
 
-    DatiLocalita localita(a);
+    DatiLocalita proprie(a);
+    DatiLocalita &localita = caricate ? *caricate : proprie;
     if (auto errore = localita.Comuni())
         return ErroreDati(a, *errore);
     const TabelleLocalita &tabelle = localita.Caricate();
@@ -122,9 +143,28 @@ int ComandoCalcola(const Argomenti &a)
 {
     DatiCalcolo dati;
     EsitoCalcolo esito;
-    if (const auto uscita = CalcolaDaOpzioni(a, dati, esito))
+    DatiLocalita localita(a);
+    if (const auto uscita = CalcolaDaOpzioni(a, dati, esito, &localita))
         return *uscita;
-    StampaCalcolo(a, esito);
+    if (!a.json) {
+        StampaCalcolo(a, esito);
+        return UscitaRiuscita;
+    }
+    // The place at the date of birth, and the warning when it did not exist then.
+    if (auto errore = localita.Periodi())
+        return ErroreDati(a, *errore);
+    const TabelleLocalita &tabelle = localita.Caricate();
+    const Data data = LeggiData(esito.data, AnnoCorrente()).value_or(Data{});
+    const LuogoAllaNascita nascita =
+        LuogoAllaData(tabelle.periodi, dati.sigla, data.anno, data.mese, data.giorno);
+    AvvisoNascita avviso;
+    if (auto errore = AvvisoLuogoAllaNascita(tabelle, nascita, dati.luogo, dati.provincia, avviso))
+        return ErroreDati(a, *errore);
+    OggettoJson json;
+    ChiaviCalcolo(json, esito)
+        .Oggetti("alla_nascita", EpocheJson(nascita))
+        .Testo("avviso", avviso.testo);
+    Stampa(json.Testo());
     return UscitaRiuscita;
 }
 
@@ -142,10 +182,19 @@ int ComandoControlla(const Argomenti &a)
     if (auto rifiuto = RifiutoForma(codice))
         return Rifiuta(a, *rifiuto);
 
-    const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabelle.comuni);
+    const int anno = AnnoCorrente();
+    const RisultatoAnalisi r = AnalizzaCF(codice, codice, false, tabelle.comuni, anno);
     if (a.json) {
+        // The place at the date of birth; the report and the verdict stay as they are.
+        if (auto errore = localita.Periodi())
+            return ErroreDati(a, *errore);
+        const LuogoAllaNascita nascita = LuogoAllaNascitaAnalisi(tabelle, r, anno);
         OggettoJson json;
-        Stampa(ChiaviControlla(json, r).Testo());
+        ChiaviControlla(json, r)
+            .Oggetti("alla_nascita", EpocheJson(nascita))
+            .Booleano("luogo_attribuibile", nascita.attribuibile)
+            .Elenco("storia_alla_nascita", RigheAllaNascita(nascita, r.luogo, r.provincia));
+        Stampa(json.Testo());
     } else {
         std::string testo = r.valido ? "Formalmente Corretto\n" : "Non Valido\n";
         for (const auto &riga : r.rapporto)

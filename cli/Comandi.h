@@ -5,7 +5,10 @@
 #include "Calcolo.h"
 #include "Corrispondenza.h"
 #include "DatiPersona.h"
+#include "TabellaLocalita.h"
 #include "Uscita.h"
+
+class DatiLocalita;
 
 #include <optional>
 #include <set>
@@ -45,8 +48,9 @@ OggettoJson &ChiaviCorrisponde(OggettoJson &json, const EsitoCorrispondenza &esi
 
 // The computation of `calcola` from its options, shared with `archivio salva`: the fields as
 // the window would hold them and the outcome; on a usage error, an unreadable data file or a
-// refusal, the message is out and the exit status comes back.
+// refusal, the message is out and the exit status comes back. `localita`, when given, keeps
+// the data loaded for it.
 std::optional<int> CalcolaDaOpzioni(const Argomenti &argomenti, DatiCalcolo &dati,
-                                    EsitoCalcolo &esito);
+                                    EsitoCalcolo &esito, DatiLocalita *localita = nullptr);
 // Prints a computed code as `calcola` does.
 void StampaCalcolo(const Argomenti &argomenti, const EsitoCalcolo &esito);

@@ -3,6 +3,7 @@
 #include "AggiornamentoDati.h"
 #include "Installazione.h"
 #include "Uscita.h"
+#include "VerificaDati.h"
 
 std::string CartellaInstallata()
 {
@@ -51,4 +52,15 @@ EsitoFile DatiLocalita::Tabelle()
             m_entrambe = m_tabelle.Carica(Cartella());
     }
     return *m_entrambe;
+}
+
+EsitoFile DatiLocalita::Periodi()
+{
+    if (!m_periodi) {
+        if (auto errore = Comuni())
+            m_periodi = errore;
+        else
+            m_periodi = m_tabelle.CaricaPeriodi();
+    }
+    return *m_periodi;
 }

@@ -35,6 +35,9 @@ public:
     EsitoFile Comuni();
     // Both tables, municipalities first (the place information).
     EsitoFile Tabelle();
+    // The periods of the place codes, after the municipalities (the place at the date of
+    // birth); none when a folder from elsewhere has no periods file.
+    EsitoFile Periodi();
 
     // What has been loaded; ask first.
     const TabelleLocalita &Caricate() const { return m_tabelle; }
@@ -44,5 +47,6 @@ private:
     std::optional<std::string> m_cartella;
     std::optional<EsitoFile> m_comuni;
     std::optional<EsitoFile> m_entrambe;
+    std::optional<EsitoFile> m_periodi;
     TabelleLocalita m_tabelle;
 };

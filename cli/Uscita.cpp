@@ -134,6 +134,20 @@ OggettoJson &OggettoJson::Elenco(std::string_view chiave, const std::vector<std:
     return *this;
 }
 
+OggettoJson &OggettoJson::Oggetti(std::string_view chiave, const std::vector<OggettoJson> &oggetti)
+{
+    Chiave(chiave);
+    m_testo += '[';
+    for (std::size_t i = 0; i < oggetti.size(); ++i) {
+        if (i > 0)
+            m_testo += ", ";
+        m_testo += oggetti[i].m_testo.empty() ? std::string("{") : oggetti[i].m_testo;
+        m_testo += '}';
+    }
+    m_testo += ']';
+    return *this;
+}
+
 OggettoJson &OggettoJson::Grezzo(std::string_view chiave, std::string_view json)
 {
     Chiave(chiave);

@@ -41,6 +41,8 @@ public:
     OggettoJson &Booleano(std::string_view chiave, bool valore);
     OggettoJson &Intero(std::string_view chiave, long long valore);
     OggettoJson &Elenco(std::string_view chiave, const std::vector<std::string> &win1252);
+    // An array of objects.
+    OggettoJson &Oggetti(std::string_view chiave, const std::vector<OggettoJson> &oggetti);
     // A value that is JSON already (null, an array of objects).
     OggettoJson &Grezzo(std::string_view chiave, std::string_view json);
     // An object inside this one.

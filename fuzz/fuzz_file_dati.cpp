@@ -1,6 +1,6 @@
 // The readers of the three data files and the loading of the tables, on any file content.
 // The first byte chooses what the rest is: the municipality file, the aggregation file,
-// the history file, or the manifest of a small sound data folder.
+// the history file (read as a periods file too), or the manifest of a small sound data folder.
 
 #include "Fuzz.h"
 
@@ -8,6 +8,7 @@
 
 #include "Cifrario.h"
 #include "FileDati.h"
+#include "PeriodiLocalita.h"
 #include "VerificaDati.h"
 
 namespace {
@@ -25,6 +26,7 @@ const std::string &CartellaDiProva()
         scrivi(FileComuni, CriptaRecord(comune + "RMH501 \r\n"));
         scrivi(FileStorico, CriptaRecord(std::string(40, ' ') + "\r\n"));
         scrivi(FileAggregazioni, "");
+        scrivi(FilePeriodi, "");
         return lavoro.Percorso();
     }();
     return cartella;
@@ -35,9 +37,10 @@ void Comuni(const std::string &percorso)
     TabellaComuni tabella;
     const EsitoFile errore = tabella.Carica(percorso);
     VERIFICA(!errore);
-    // Every row of a sound table is found again by its place code (in a damaged one, codes
-    // that differ only in letter case hide each other, as the lookup stops at the first
-    // entry whose first character differs).
+    // Every row of a table of the builder's canonical shape, the only one a manifest vouches
+    // for, is found again by its place code (in a folder from elsewhere, loaded row by row,
+    // codes that differ only in letter case may hide each other, as the lookup stops at the
+    // first entry whose first character differs).
     const bool sana = !ControllaRecord(tabella, percorso);
     for (int riga = 0; riga < tabella.Righe(); ++riga) {
         const auto trovate = tabella.CercaPerSigla(tabella.Riga(riga).Sigla());
@@ -61,6 +64,21 @@ void Aggregazioni(const std::string &percorso)
     for (int riga = 0; riga < tabella.Righe(); ++riga)
         VERIFICA(tabella.Riga(riga).riga == riga);
     (void)ControllaRecord(tabella, percorso);
+}
+
+// The same bytes as a periods file: every era kept is two days in order, found again by its
+// place code.
+void Periodi(const std::string &percorso)
+{
+    TabellaPeriodi tabella;
+    (void)tabella.Carica(percorso);
+    for (const EpocaSigla &e : tabella.Tutte()) {
+        VERIFICA(GiornoValido(e.dal) && GiornoValido(e.al) && e.dal <= e.al);
+        bool trovata = false;
+        for (const EpocaSigla &f : tabella.Epoche(e.Sigla()))
+            trovata = trovata || &f == &e;
+        VERIFICA(trovata);
+    }
 }
 
 void Storico(const std::string &percorso, std::size_t lunghezza)
@@ -112,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n)
         break;
     default:
         Storico(percorso, resto.size());
+        Periodi(percorso);
         break;
     }
     ::close(fd);

@@ -299,8 +299,9 @@ StatoDati LeggiStatoDati(const std::string &cartella)
     TabellaComuni comuni;
     const std::string fileComuni = TrovaFile(cartella, FileComuni);
     EsitoFile lettura = comuni.Carica(fileComuni);
-    if (!lettura)
-        lettura = ControllaRecord(comuni, fileComuni);
+    // As the loader judges it: a manifest decides; without one, only what is no record.
+    if (!lettura && !conManifesto)
+        lettura = ControllaIntegrita(comuni, fileComuni);
     for (int riga = 0; riga < comuni.Righe(); ++riga) {
         if (comuni.Riga(riga).Provincia() == ProvinciaEstero)
             ++stato.stati;

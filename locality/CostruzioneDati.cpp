@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <set>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "Codifica.h"
 #include "FileDati.h"
+#include "PeriodiLocalita.h"
 #include "VerificaDati.h"
 
 namespace fs = std::filesystem;
@@ -816,7 +818,9 @@ private:
                     return assente;
                 return LeggiData(t.Campo(i, *colonna), contesto);
             };
-            const int inizio = data(cInizio, -1), fine = data(cFine, SenzaFine);
+            // No first day is told apart from any real day, those before 1970 included.
+            constexpr int SenzaInizio = std::numeric_limits<int>::min();
+            const int inizio = data(cInizio, SenzaInizio), fine = data(cFine, SenzaFine);
             m_piuRecente = std::max({m_piuRecente, inizio, data(cAgg, -1)});
             if (fine != SenzaFine)
                 m_piuRecente = std::max(m_piuRecente, fine);
@@ -829,9 +833,10 @@ private:
                 continue;
             const NomeFile n = NomeDiFile(t.Campo(i, cNome), "", contesto);
             AggiungiStato(n, sigla, fonte.nome);
-            m_periodi.push_back(PeriodoLuogo{sigla, n.nome, std::string(ProvinciaEstero),
-                                             inizio < 0 ? std::string() : DataIso(inizio),
-                                             fine == SenzaFine ? std::string() : DataIso(fine)});
+            m_periodi.push_back(
+                PeriodoLuogo{sigla, n.nome, std::string(ProvinciaEstero),
+                             inizio == SenzaInizio ? std::string() : DataIso(inizio),
+                             fine == SenzaFine ? std::string() : DataIso(fine)});
         }
     }
 
@@ -977,6 +982,8 @@ EsitoCostruzione CostruisciDati(const SorgentiDati &sorgenti, DatiCostruiti &dat
         dati.figure.righe = static_cast<int>(righe.size());
         dati.periodi = std::move(costruzione.Periodi());
         dati.aggiornatiAl = costruzione.PiuRecente();
+        dati.file.push_back(
+            {"WxDllper.txt", std::string(FilePeriodi), RecordPeriodo, TestoPeriodi(dati.periodi)});
     });
 }
 

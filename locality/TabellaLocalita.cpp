@@ -343,11 +343,27 @@ LetturaComuni LeggiComuni(const std::string &cartella)
     return l;
 }
 
+bool Verificati(const std::string &cartella)
+{
+    return !FileAssente(TrovaFile(cartella, FileManifesto));
+}
+
+// A folder from elsewhere (no manifest) is taken row by row: only a municipality or history
+// file that cannot be made of records is damage.
+EsitoFile FormaComuni(const TabellaComuni &comuni, const std::string &fileComuni,
+                      const std::string &cartella)
+{
+    if (auto errore = ControllaIntegrita(comuni, fileComuni))
+        return errore;
+    return ControllaLunghezza(TrovaFile(cartella, FileStorico), RecordStorico, DatiStorico);
+}
+
 } // namespace
 
-EsitoFile TabelleLocalita::Carica(const std::string &cartella)
+EsitoFile TabelleLocalita::Carica(const std::string &cartella, bool periodi)
 {
     cartellaDati = cartella;
+    verificati = Verificati(cartella);
     // A file that differs from the manifest is reported first, yet what can be read is
     // still loaded: the program goes on with it.
     LetturaComuni letti = LeggiComuni(cartella);
@@ -359,32 +375,56 @@ EsitoFile TabelleLocalita::Carica(const std::string &cartella)
     const std::string fileAggregazioni = TrovaFile(cartella, FileAggregazioni);
     if (auto errore = aggregazioni.Carica(fileAggregazioni))
         return verifica ? verifica : errore;
+    const EsitoFile errorePeriodi = periodi ? CaricaPeriodi() : std::nullopt;
     if (verifica)
         return verifica;
-    if (auto errore = ControllaRecord(comuni, fileComuni))
-        return errore;
-    return ControllaRecord(aggregazioni, fileAggregazioni);
+    // Vouched for by a manifest, size, count and checksum decide; a folder from elsewhere is
+    // taken row by row, and only what cannot be a record at all is damage.
+    if (!verificati) {
+        if (auto errore = FormaComuni(comuni, fileComuni, cartella))
+            return errore;
+        if (auto errore = ControllaIntegrita(aggregazioni, fileAggregazioni))
+            return errore;
+    }
+    return errorePeriodi;
 }
 
 EsitoFile TabelleLocalita::CaricaComuni(const std::string &cartella)
 {
     cartellaDati = cartella;
+    verificati = Verificati(cartella);
     LetturaComuni letti = LeggiComuni(cartella);
     comuni.Decodifica(std::move(letti.contenuto));
     if (letti.verifica)
         return letti.verifica;
     if (letti.lettura)
         return letti.lettura;
-    return ControllaRecord(comuni, letti.percorso);
+    return verificati ? std::nullopt : FormaComuni(comuni, letti.percorso, cartella);
 }
 
 EsitoFile TabelleLocalita::CaricaAggregazioni(const std::string &cartella)
 {
     cartellaDati = cartella;
+    verificati = Verificati(cartella);
     const std::string file = TrovaFile(cartella, FileAggregazioni);
     if (auto errore = aggregazioni.Carica(file))
         return errore;
-    return ControllaRecord(aggregazioni, file);
+    return verificati ? std::nullopt : ControllaIntegrita(aggregazioni, file);
+}
+
+EsitoFile TabelleLocalita::CaricaPeriodi()
+{
+    const std::string file = TrovaFile(cartellaDati, FilePeriodi);
+    // A folder from elsewhere may predate the periods: then the history knows no era.
+    if (!verificati && FileAssente(file)) {
+        periodi.Svuota();
+        return std::nullopt;
+    }
+    if (auto errore = periodi.Carica(file))
+        return errore;
+    if (!verificati)
+        return ControllaLunghezza(file, RecordPeriodo, DatiPeriodo);
+    return std::nullopt;
 }
 
 std::string TabelleLocalita::PercorsoStorico() const

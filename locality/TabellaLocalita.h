@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileDati.h"
+#include "PeriodiLocalita.h"
 #include "Testo.h"
 
 #include <array>
@@ -144,26 +145,34 @@ private:
     std::array<int, 26> m_iniziali{};
 };
 
-// Both tables, loaded in their fixed order: municipalities first, then aggregations.
+// Both tables, loaded in their fixed order: municipalities first, then aggregations, then
+// the periods of the place codes.
 struct TabelleLocalita
 {
     TabellaComuni comuni;
     TabellaAggregazioni aggregazioni;
+    TabellaPeriodi periodi;
     std::string cartellaDati; // where the history file is read from
+    bool verificati = false;  // a manifest vouched for the files
 
     // Loads from the data directory `cartella`; stops at the first file that fails, with
-    // the tables loaded so far. Damage is an error too, naming the file: a file that
-    // differs from the folder's manifest (the tables still hold what could be read) or a
-    // record of the wrong shape.
-    EsitoFile Carica(const std::string &cartella);
+    // the tables loaded so far. Damage is an error too, naming the file: with a manifest, a
+    // file that differs from it (the tables still hold what could be read); without one,
+    // a file that is not made of records (see ControllaIntegrita). A folder without the
+    // periods file and without a manifest loads with no periods. Without `periodi` the
+    // periods are left for CaricaPeriodi (they are still checked against the manifest).
+    EsitoFile Carica(const std::string &cartella, bool periodi = true);
 
     // The municipality file of `cartella` alone, read once: checked with the whole folder
-    // against its manifest (the manifest's own faults first), decoded, its records' shape
-    // checked. The first error, naming its file; the table holds what could be read.
+    // against its manifest (the manifest's own faults first), decoded; without a manifest,
+    // checked to be made of records. The first error, naming its file; the table holds what
+    // could be read.
     EsitoFile CaricaComuni(const std::string &cartella);
     // The aggregation file of `cartella` (its manifest entry is checked with the municipality
-    // file), then the shape of its records.
+    // file); without a manifest, checked to be made of records.
     EsitoFile CaricaAggregazioni(const std::string &cartella);
+    // The periods file of the folder already loaded by CaricaComuni; none when it is absent.
+    EsitoFile CaricaPeriodi();
     std::string PercorsoStorico() const;
 };
 

@@ -26,6 +26,7 @@
 #endif
 #endif
 
+#include "PeriodiLocalita.h"
 #include "TabellaLocalita.h"
 
 namespace {
@@ -63,6 +64,7 @@ constexpr FileVerificato FileDelManifesto[] = {
     {FileComuni, RecordComune},
     {FileStorico, RecordStorico},
     {FileAggregazioni, RecordAggregazione},
+    {FilePeriodi, RecordPeriodo},
 };
 
 bool SiglaValida(std::string_view sigla)
@@ -359,6 +361,12 @@ EsitoFile ScriviManifesto(const std::string &cartella, const OrigineDati &origin
     return ScriviFileIntero(TrovaFile(cartella, FileManifesto), testo);
 }
 
+bool FileAssente(const std::string &percorso)
+{
+    struct stat st;
+    return ::lstat(percorso.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 namespace {
 
 // The lines of the manifest of `cartella`, its comments left out. `presente` is false, and
@@ -369,8 +377,7 @@ EsitoFile RigheManifesto(const std::string &cartella, std::string &percorso,
 {
     percorso = TrovaFile(cartella, FileManifesto);
     righe.clear();
-    struct stat st;
-    presente = !(::lstat(percorso.c_str(), &st) != 0 && errno == ENOENT);
+    presente = !FileAssente(percorso);
     if (!presente)
         return std::nullopt;
     std::string testo;
@@ -461,6 +468,56 @@ EsitoFile ControllaRecord(const TabellaAggregazioni &aggregazioni, const std::st
             return RigaErrata(percorso, riga, difetto);
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The first row whose data characters hold a control character; -1 when none.
+template <typename Tabella> int RigaConControlli(const Tabella &tabella)
+{
+    for (int riga = 0; riga < tabella.Righe(); ++riga) {
+        for (char c : tabella.Riga(riga).dati) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u == 0x7F)
+                return riga;
+        }
+    }
+    return -1;
+}
+
+template <typename Tabella>
+EsitoFile Integrita(const Tabella &tabella, const std::string &percorso, std::size_t record,
+                    std::size_t dati)
+{
+    if (auto errore = ControllaLunghezza(percorso, record, dati))
+        return errore;
+    const int riga = RigaConControlli(tabella);
+    if (riga >= 0)
+        return RigaErrata(percorso, riga, "caratteri di controllo");
+    return std::nullopt;
+}
+
+} // namespace
+
+EsitoFile ControllaLunghezza(const std::string &percorso, std::size_t record, std::size_t dati)
+{
+    struct stat st;
+    if (::stat(percorso.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt; // missing or no file: its reader says so when it is needed
+    const auto resto = static_cast<std::size_t>(st.st_size) % record;
+    if (resto != 0 && resto != dati)
+        return Danneggiato(percorso, "la lunghezza non è un numero intero di record");
+    return std::nullopt;
+}
+
+EsitoFile ControllaIntegrita(const TabellaComuni &comuni, const std::string &percorso)
+{
+    return Integrita(comuni, percorso, RecordComune, DatiComune);
+}
+
+EsitoFile ControllaIntegrita(const TabellaAggregazioni &aggregazioni, const std::string &percorso)
+{
+    return Integrita(aggregazioni, percorso, RecordAggregazione, DatiAggregazione);
 }
 
 EsitoFile LeggiOrigineDati(const std::string &cartella, OrigineDati &origine)

@@ -38,6 +38,9 @@ EsitoFile ScriviManifesto(const std::string &cartella, const OrigineDati &origin
 // origin and no error.
 EsitoFile LeggiOrigineDati(const std::string &cartella, OrigineDati &origine);
 
+// Whether nothing at all (not even a broken link) is at `percorso`.
+bool FileAssente(const std::string &percorso);
+
 // A data file whose bytes a loader holds already: its checksum is taken from them rather
 // than from a second reading of the file.
 struct ContenutoLetto
@@ -46,15 +49,26 @@ struct ContenutoLetto
     std::string_view contenuto;
 };
 
-// Compares the three data files of `cartella` with its manifest: no manifest, no check (a
+// Compares the data files of `cartella` with its manifest: no manifest, no check (a
 // data folder from elsewhere loads as it is). A file that differs from its entry gives an
 // error naming it and what differs; an unreadable or malformed manifest names the manifest.
 // The files in `letti` are checked on the bytes given, the others are read.
 EsitoFile VerificaManifesto(const std::string &cartella,
                             std::span<const ContenutoLetto> letti = {});
 
-// The first row (counted from 1, as the lines of the plain text) whose record has not the
-// shape of a municipality: place code of a letter and three digits, change flag blank, "O",
+// What makes a file of a data folder from elsewhere (no manifest) damaged: only what cannot
+// be a record at all. A row with a blank place code or province, or a change flag outside the
+// five, is a record, taken as it is. ControllaLunghezza: a file whose size is not a whole
+// number of records of `record` bytes (the last may lack its line end); a missing file is no
+// damage here. ControllaIntegrita: the file's length, then the first row holding a control
+// character where text must be.
+EsitoFile ControllaLunghezza(const std::string &percorso, std::size_t record, std::size_t dati);
+EsitoFile ControllaIntegrita(const TabellaComuni &comuni, const std::string &percorso);
+EsitoFile ControllaIntegrita(const TabellaAggregazioni &aggregazioni, const std::string &percorso);
+
+// The canonical shape that the data builder gives every record, and that a manifest therefore
+// vouches for: the first row (counted from 1, as the lines of the plain text) whose record has
+// not the shape of a municipality: place code of a letter and three digits, change flag blank, "O",
 // "V", "A" or "P". The error names `percorso`, the row and the faulty field.
 EsitoFile ControllaRecord(const TabellaComuni &comuni, const std::string &percorso);
 // The same for the aggregation rows, whose receiving place code must have that shape too.

@@ -1,6 +1,7 @@
 #include "Esecuzione.h"
 
 #include "FileDati.h"
+#include "PeriodiLocalita.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ Risultato EseguiSuTerminale(const std::string &programma, const std::vector<std:
 }
 
 void PreparaDati(const std::string &cartella, const std::string &comuni, const std::string &storico,
-                 const std::string &aggregazioni)
+                 const std::string &aggregazioni, const std::string &periodi)
 {
     struct Sorgente
     {
@@ -172,6 +173,7 @@ void PreparaDati(const std::string &cartella, const std::string &comuni, const s
         {"WxDllclt0.txt", comuni, RecordComune},
         {"WxDllclt1.txt", storico, RecordStorico},
         {"WxDllslap.txt", aggregazioni, RecordAggregazione},
+        {"WxDllper.txt", periodi, RecordPeriodo},
     };
     Cartella lavoro;
     for (const auto &s : sorgenti) {

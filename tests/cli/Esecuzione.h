@@ -46,8 +46,10 @@ private:
 std::string LeggiTutto(const std::string &percorso);
 void ScriviTutto(const std::string &percorso, const std::string &contenuto);
 
-// Builds the three scrambled locality files into `cartella` from the plain sources in
-// tests/data/cli (one record a line), under the given names.
+// Builds the scrambled locality files into `cartella` from the plain sources in
+// tests/data/cli (one record a line), under the given names: the three tables and the
+// periods of the place codes (ABBADIA, the BORGO and the CASALE pairs, ROMA).
 void PreparaDati(const std::string &cartella, const std::string &comuni = "WxDllclt0.xde",
                  const std::string &storico = "WxDllclt1.xde",
-                 const std::string &aggregazioni = "WxDllslap.xde");
+                 const std::string &aggregazioni = "WxDllslap.xde",
+                 const std::string &periodi = "WxDllper.xde");

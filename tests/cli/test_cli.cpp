@@ -101,7 +101,9 @@ TEST_F(Cli, CalcolaJsonHasCodeDisplayFormAndRewrittenDate)
     const Risultato r = Cli_(Json(Con(Persona, "--nascita", "2/5/1990")));
     EXPECT_EQ(r.uscita, 0);
     EXPECT_EQ(r.out, "{\"codice\": \"BNCLCU90E42A000R\", \"visualizzato\": \"BNC LCU 90E42 "
-                     "A000R\", \"data\": \"02/05/1990\"}\n");
+                     "A000R\", \"data\": \"02/05/1990\", \"alla_nascita\": [{\"anno\": 1990, "
+                     "\"luogo\": \"ABBADIA\", \"provincia\": \"AB\", \"dal\": \"17/03/1861\", "
+                     "\"al\": \"\"}], \"avviso\": \"\"}\n");
 }
 
 TEST_F(Cli, CalcolaTakesAccentedUtf8AsTheSameLetters)
@@ -182,7 +184,9 @@ TEST_F(Cli, ControllaValidCode)
                      "\"cognome\": \"..B..N..C..\", \"nome\": \"..L..C..U..\", \"sesso\": "
                      "\"F\", \"data\": \"02/05/90\", \"luogo\": \"ABBADIA\", \"provincia\": "
                      "\"AB\", \"sostituzioni\": 0, \"dettagli\": false, \"luogo_noto\": true, "
-                     "\"rapporto\": []}\n");
+                     "\"rapporto\": [], \"alla_nascita\": [{\"anno\": 1990, \"luogo\": "
+                     "\"ABBADIA\", \"provincia\": \"AB\", \"dal\": \"17/03/1861\", \"al\": "
+                     "\"\"}], \"luogo_attribuibile\": true, \"storia_alla_nascita\": []}\n");
 }
 
 TEST_F(Cli, ControllaInvalidCodePrintsTheReport)
@@ -652,7 +656,8 @@ TEST_F(Cli, DamagedDataFilesAreExitTwoNamingTheFile)
     EXPECT_NE(r.err.find(dati.File("WxDllclt1.xde") + "\": file danneggiato"), std::string::npos)
         << r.err;
 
-    // Without a manifest only the shape of the records is checked: the first bad row.
+    // Without a manifest a row of any content is a record, taken as it is; only what cannot
+    // be a record is damage: the first row with control characters.
     std::filesystem::remove(dati.File("Manifesto.txt"));
     ASSERT_EQ(Esegui(PercorsoCli(), controlla).uscita, 0);
     std::string record = DecriptaRecord(comuni.substr(43, 41));
@@ -660,10 +665,14 @@ TEST_F(Cli, DamagedDataFilesAreExitTwoNamingTheFile)
     ScriviTutto(dati.File("WxDllclt0.xde"),
                 comuni.substr(0, 43) + CriptaRecord(record + "\r\n") + comuni.substr(86));
     r = Esegui(PercorsoCli(), controlla);
+    EXPECT_EQ(r.uscita, 0) << r.err;
+    record.replace(36, 4, std::string("A\x01\x02\x03", 4));
+    ScriviTutto(dati.File("WxDllclt0.xde"),
+                comuni.substr(0, 43) + CriptaRecord(record + "\r\n") + comuni.substr(86));
+    r = Esegui(PercorsoCli(), controlla);
     EXPECT_EQ(r.uscita, 2);
     EXPECT_EQ(r.err, "velmora-cli: Impossibile leggere il file \"" + dati.File("WxDllclt0.xde") +
-                         "\": file danneggiato: la riga 2 ha codice del luogo \"12AB\" non "
-                         "valido\n");
+                         "\": file danneggiato: la riga 2 ha caratteri di controllo\n");
 }
 
 TEST_F(Cli, CriptaLeavesALinkLoopAndAReadOnlyTargetAlone)

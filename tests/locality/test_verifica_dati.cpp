@@ -1,6 +1,7 @@
 #include "Cifrario.h"
 #include "FileDati.h"
 #include "Fixture.h"
+#include "PeriodiLocalita.h"
 #include "TabellaLocalita.h"
 #include "VerificaDati.h"
 
@@ -22,6 +23,7 @@ protected:
                 RecordDiProva("ROMA", "RM", "H501")});
         Scrivi(FileStorico, {std::string(40, ' '), std::string(40, ' '), std::string(40, ' ')});
         Scrivi(FileAggregazioni, {Aggregazione("F000", 'P', "A000")});
+        Scrivi(FilePeriodi, {"A0001861031799991231ABABBADIA                           "});
         ASSERT_FALSE(ScriviManifesto(Cartella()));
     }
 
@@ -93,6 +95,7 @@ TEST_F(CartellaDati, TheManifestOfSoundFilesVerifiesAndNamesEachFile)
     EXPECT_NE(manifesto.find("WxDllclt0.xde 129 3 "), std::string::npos) << manifesto;
     EXPECT_NE(manifesto.find("WxDllclt1.xde 126 3 "), std::string::npos) << manifesto;
     EXPECT_NE(manifesto.find("WxDllslap.xde 83 1 "), std::string::npos) << manifesto;
+    EXPECT_NE(manifesto.find("WxDllper.xde 58 1 "), std::string::npos) << manifesto;
 }
 
 TEST_F(CartellaDati, WithoutAManifestTheFilesAreNotChecked)
@@ -124,6 +127,7 @@ TEST_F(CartellaDati, EveryDamageOfAFileIsReportedNamingIt)
          "file danneggiato: contiene 127 byte invece di 126"},
         {"aggregations replaced", FileAggregazioni, std::string(83, 'x'),
          "file danneggiato: il contenuto non corrisponde al manifesto"},
+        {"periods emptied", FilePeriodi, "", "file danneggiato: contiene 0 byte invece di 58"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.traccia);

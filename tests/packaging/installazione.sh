@@ -17,7 +17,8 @@ fallito=0
 manca() { echo "missing: $1"; fallito=1; }
 for f in bin/velmora bin/velmora-cli \
          share/velmora/data/WxDllclt0.xde share/velmora/data/WxDllclt1.xde \
-         share/velmora/data/WxDllslap.xde share/velmora/data/Dezeriredudi.mid \
+         share/velmora/data/WxDllslap.xde share/velmora/data/WxDllper.xde \
+         share/velmora/data/Dezeriredudi.mid \
          share/velmora/Banners/tfuvelmora120x90.gif \
          share/doc/velmora/LICENSE-LiberationSans.txt \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml \

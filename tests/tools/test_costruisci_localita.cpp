@@ -5,6 +5,7 @@
 
 #include "Completamento.h"
 #include "FileDati.h"
+#include "PeriodiLocalita.h"
 #include "TabellaLocalita.h"
 
 #include <gtest/gtest.h>
@@ -161,12 +162,13 @@ TEST(CostruisciLocalita, RiproduceIFileConsegnati)
     ASSERT_EQ(e.codice, 0) << e.uscita;
     EXPECT_NE(e.uscita.find("Righe: "), std::string::npos) << e.uscita;
 
-    for (const char *nome : {"WxDllclt0.xde", "WxDllclt1.xde", "WxDllslap.xde", "Manifesto.txt"}) {
+    for (const char *nome :
+         {"WxDllclt0.xde", "WxDllclt1.xde", "WxDllslap.xde", "WxDllper.xde", "Manifesto.txt"}) {
         SCOPED_TRACE(nome);
         EXPECT_TRUE(Leggi(dati / nome) == Leggi(DatiConsegnati / nome))
             << "data/" << nome << " differs from what data-src/ gives: rebuild it";
     }
-    for (const char *nome : {"WxDllclt0.txt", "WxDllclt1.txt", "WxDllSlap.txt"}) {
+    for (const char *nome : {"WxDllclt0.txt", "WxDllclt1.txt", "WxDllSlap.txt", "WxDllper.txt"}) {
         SCOPED_TRACE(nome);
         EXPECT_TRUE(Leggi(testi / nome) == Leggi(Sorgenti / nome))
             << "data-src/" << nome << " differs from what the sources give: rebuild it";
@@ -185,7 +187,7 @@ TEST(CostruisciLocalita, SenzaCartellaDeiTestiNonLasciaNulla)
     for (const auto &voce : fs::directory_iterator(dati.Percorso()))
         file.insert(voce.path().filename().string());
     EXPECT_EQ(file, (std::set<std::string>{"WxDllclt0.xde", "WxDllclt1.xde", "WxDllslap.xde",
-                                           "Manifesto.txt"}));
+                                           "WxDllper.xde", "Manifesto.txt"}));
     EXPECT_TRUE(Leggi(dati / "WxDllclt0.xde") == Leggi(DatiConsegnati / "WxDllclt0.xde"));
 }
 
@@ -403,6 +405,65 @@ TEST(CostruisciLocalita, RegoleSuUnArchivioDiProva)
     EXPECT_NE(e.uscita.find("Variazione A: 6\n"), std::string::npos) << e.uscita;
     EXPECT_NE(e.uscita.find("Nomi accorciati: 1\n"), std::string::npos) << e.uscita;
     EXPECT_NE(e.uscita.find("Nomi traslitterati: 2\n"), std::string::npos) << e.uscita;
+}
+
+// The periods file: every era of every place code, periods that only change the ISTAT code
+// joined, gaps kept, foreign states with the dates of their tables.
+TEST(CostruisciLocalita, PeriodiSuUnArchivioDiProva)
+{
+    ASSERT_TRUE(fs::exists(Costruttore));
+    CartellaTemporanea sorgenti, dati;
+    ScriviSorgenti(sorgenti.Percorso());
+    const Esecuzione e = Esegui({sorgenti.Percorso(), dati.Percorso()});
+    ASSERT_EQ(e.codice, 0) << e.uscita;
+    TabellaPeriodi periodi;
+    ASSERT_FALSE(periodi.Carica((dati / "WxDllper.xde").string()));
+
+    struct Epoca
+    {
+        const char *nome;
+        const char *provincia;
+        int dal;
+        int al;
+    };
+    struct Caso
+    {
+        const char *sigla;
+        std::vector<Epoca> epoche;
+    };
+    const Caso casi[] = {
+        {"A101", {{"VECCHIO", "AA", 18610317, 19200531}, {"NUOVO", "AA", 19200601, 99991231}}},
+        {"A102", {{"SPOSTATO", "AB", 18610317, 19920415}, {"SPOSTATO", "AC", 19920416, 99991231}}},
+        // Two periods of QUINTO under two ISTAT codes are one era.
+        {"A104", {{"QUARTO", "AE", 18610317, 19101231}, {"QUINTO", "AE", 19110101, 19601231}}},
+        {"A105", {{"PRESESTO", "AF", 18500101, 18610316}, {"SESTO", "AF", 18610317, 99991231}}},
+        // A code that rests and comes back keeps its gap.
+        {"M002", {{"RISORTO", "MM", 18610317, 19001231}, {"RISORTO", "MM", 19290101, 99991231}}},
+        // Brought up to date by the supplement.
+        {"J801",
+         {{"AGGIORNATO", "JJ", 18610317, 20240131}, {"SUCCESSORE", "JJ", 20240201, 99991231}}},
+        {"G503", {{"DIVISO", "GG", 19290101, 19461231}}},
+        {"I702", {{"ETROUBLES", "II", 18610317, 99991231}}},
+        {"Z100", {{"ALBANIA", "EE", 19000101, 99991231}}},
+        {"Z135", {{"UNIONE SOVIETICA", "EE", 18610101, 19920101}}},
+        // No place code, no periods.
+        {"ND  ", {}},
+    };
+    int tutte = 0;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.sigla);
+        const auto epoche = periodi.Epoche(c.sigla);
+        ASSERT_EQ(epoche.size(), c.epoche.size());
+        for (std::size_t i = 0; i < epoche.size(); ++i) {
+            EXPECT_EQ(Rifila(epoche[i].Nome()), c.epoche[i].nome);
+            EXPECT_EQ(epoche[i].Provincia(), c.epoche[i].provincia);
+            EXPECT_EQ(epoche[i].dal, c.epoche[i].dal);
+            EXPECT_EQ(epoche[i].al, c.epoche[i].al);
+        }
+        tutte += static_cast<int>(epoche.size());
+    }
+    EXPECT_GT(periodi.Righe(), tutte); // the other codes have theirs too
+    EXPECT_EQ(fs::file_size(dati / "WxDllper.xde") % RecordPeriodo, 0u);
 }
 
 // Bad sources end the build with a message and leave the target folder untouched.

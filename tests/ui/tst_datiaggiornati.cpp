@@ -29,7 +29,7 @@ public:
     {
         const fs::path installati = ambiente.ambiente.cartellaDati.toStdString();
         for (const char *nome :
-             {"WxDllclt0.xde", "WxDllclt1.xde", "WxDllslap.xde", "Manifesto.txt"})
+             {"WxDllclt0.xde", "WxDllclt1.xde", "WxDllslap.xde", "WxDllper.xde", "Manifesto.txt"})
             fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data" / nome, installati / nome,
                           fs::copy_options::overwrite_existing);
         ambiente.ambiente.cartellaDatiUtente = m_utente.filePath(QStringLiteral("Velmora/dati"));

@@ -45,6 +45,27 @@ inline std::string TabellaDiProva()
            RigaDiProva("TORINO", "TO", "L219");
 }
 
+// One history record: successor name (34), province (2) and place code (4), line end.
+inline std::string RecordStoricoDiProva(std::string_view nome = {}, std::string_view provincia = {},
+                                        std::string_view sigla = {})
+{
+    std::string r(nome);
+    r.resize(34, ' ');
+    r += std::string(provincia).append(2 - provincia.size(), ' ');
+    r += std::string(sigla).append(4 - sigla.size(), ' ');
+    r += "\r\n";
+    return r;
+}
+
+// The history of the fixture table: ROMA VECCHIA (row 4, flagged "O") became ROMA, H501.
+inline std::string StoriaDiProva()
+{
+    std::string storico;
+    for (int riga = 0; riga < 7; ++riga)
+        storico += riga == 4 ? RecordStoricoDiProva("ROMA", "RM", "H501") : RecordStoricoDiProva();
+    return storico;
+}
+
 // The fixed moment of every test.
 inline QDateTime AdessoDiProva()
 {

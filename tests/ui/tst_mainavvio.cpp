@@ -124,6 +124,9 @@ private slots:
         QFile storico(dati.filePath(QStringLiteral("WxDllclt1.xde")));
         QVERIFY(storico.open(QIODevice::WriteOnly));
         storico.close();
+        QFile periodi(dati.filePath(QStringLiteral("WxDllper.xde")));
+        QVERIFY(periodi.open(QIODevice::WriteOnly));
+        periodi.close();
         QVERIFY(!ScriviManifesto(dati.path().toStdString()));
         // Three whole records of seven: only the manifest can tell.
         std::filesystem::resize_file(comuni, 3 * RecordComune);

@@ -752,7 +752,9 @@ void TfrmMain::CaricaTabelle()
     m_cartellaTabelle = QFile::decodeName(scelta.cartella.c_str());
     m_erroreCaricamento.clear();
     m_tabelle = TabelleLocalita{};
-    const EsitoFile errore = m_tabelle.Carica(scelta.cartella);
+    // The periods of the place codes wait for the first check or computation.
+    const EsitoFile errore = m_tabelle.Carica(scelta.cartella, false);
+    m_periodiCaricati = false;
     OrigineDati origine;
     LeggiOrigineDati(scelta.cartella, origine);
     m_frmAbout->ImpostaDatiLocalita(QString::fromStdString(DataItaliana(origine.aggiornatiAl)));

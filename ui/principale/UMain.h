@@ -60,6 +60,7 @@ class TfrmElenco;
 struct RichiamoElenco;
 class Sottofondo;
 struct RisultatoAnalisi;
+struct EsitoCalcolo;
 class QPrinter;
 
 // The application title; the window caption and the version text come from it.
@@ -230,6 +231,10 @@ public:
     Stato StatoCorrente() const { return m_stato; }
     ScopoInput Scopo() const { return m_scopoInput; }
     const QStringList &Dettagli() const { return m_dettagli; }
+    // What the details add about the place at the date of birth (empty: nothing to say), and
+    // the warning of a computation whose place did not exist then (empty: none).
+    const QStringList &RigheNascita() const { return m_righeNascita; }
+    const QString &AvvisoNascita() const { return m_avvisoNascita; }
     // The status text of the details window for the current job.
     const QString &EtichettaDettagli() const { return m_lblDettagli; }
     // The card as a 338 x 216 picture, as it is copied and saved.
@@ -287,6 +292,20 @@ private:
     // check's report, once) or puts it in their place. False when the history file cannot
     // be read: the error has been reported and the lines are as they were.
     bool AggiungiInformazioniLuogo();
+    // The place at the date of birth (UMainNascita.cpp). After a check: the lines the details
+    // add after the place information. After a computation: the warning, in the status bar
+    // in the warning colour and in the details list. Both forget what an earlier job left.
+    void NascitaDopoControllo(const RisultatoAnalisi &analisi);
+    void NascitaDopoCalcolo(const EsitoCalcolo &esito, const std::string &sigla);
+    void DimenticaNascita();
+    // Loads the periods of the place codes the first time they are needed; a file that cannot
+    // be read is reported once, and the history then knows no era.
+    void CaricaPeriodi();
+    // The status bar's colour for its text: red for the warning, blue for a job.
+    void AggiornaColoreStato();
+    // Appends the lines about the place at the date of birth to the details lines: once
+    // after a check's report, every time where the list is rebuilt on each use.
+    void AggiungiRigheNascita();
     void InstallaBanner();
     void MostraFrameBanner();
     double GiornoEOra() const;
@@ -377,6 +396,10 @@ private:
     std::unique_ptr<Sottofondo> m_musica;
     int m_sostituzioni = 0;
     QStringList m_dettagli;
+    QStringList m_righeNascita;
+    bool m_nascitaInSospeso = false;
+    QString m_avvisoNascita;
+    bool m_periodiCaricati = false;
     QString m_lblDettagli;
     QString m_titoloDettagli = QStringLiteral("  Velmora - Dettagli");
 

@@ -126,6 +126,7 @@ void TfrmMain::btnCalcolaClick()
     DisponibilitaDettagli(esito.variazione);
     lblCodFisc->setText(DaWin(esito.visualizzato));
     MostraTesserino();
+    NascitaDopoCalcolo(esito, dati.sigla);
 }
 
 void TfrmMain::btnControllaClick()
@@ -147,6 +148,7 @@ void TfrmMain::btnControllaClick()
         AnalizzaCF(codice, codice, m_richiamato, m_tabelle.comuni, Adesso().date().year());
 
     ApplicaAnalisi(analisi);
+    NascitaDopoControllo(analisi);
 
     if (analisi.valido) {
         ImpostaStato(Stato::Valido);
@@ -225,6 +227,7 @@ void TfrmMain::btnContinuaContClick()
 void TfrmMain::RipristinaStatoLavoro()
 {
     pnlJobState->setText(m_statoLavoroSalvato);
+    AggiornaColoreStato();
 }
 
 void TfrmMain::mnuCheckPIVAClick()

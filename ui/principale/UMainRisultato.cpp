@@ -106,6 +106,7 @@ void TfrmMain::spbbtnDettagliClick()
     m_frmDettagli->move(pos() + ScostamentoDettagli);
     if (m_luogoNoto && m_infoLuogoInSospeso && !AggiungiInformazioniLuogo())
         return;
+    AggiungiRigheNascita();
 
     m_frmDettagli->Imposta({m_titoloDettagli, m_lblDettagli, m_dettagli, false});
     m_frmDettagli->exec();

@@ -113,6 +113,7 @@ void TfrmMain::ImpostaStato(Stato stato)
             pnlJobState->setText(QStringLiteral(" Modifica Anno di emissione "));
             break;
         }
+        AggiornaColoreStato();
         return;
     }
 
@@ -170,7 +171,9 @@ void TfrmMain::ImpostaStato(Stato stato)
         edtProvincia->setFrame(true);
         edtProvincia->show();
         ComandiIncolla(false);
+        DimenticaNascita();
         pnlJobState->setText(StatoCalcolo);
+        AggiornaColoreStato();
         PannelloValidita(false);
         edtCognome->setFocus();
     } else if (controllo) {
@@ -209,7 +212,9 @@ void TfrmMain::ImpostaStato(Stato stato)
         edmCodiceFiscale->show();
         edmCodiceFiscale->setFocus();
         ComandiIncolla(ClipboardHaTesto());
+        DimenticaNascita();
         pnlJobState->setText(StatoControllo);
+        AggiornaColoreStato();
     } else if (risultato) {
         Acceso(btnCalcola, false);
         Acceso(btnNuovo, false);
@@ -478,7 +483,9 @@ bool TfrmMain::SelezionaLocalita(const QString &nome, const QString &provincia)
 
 void TfrmMain::DisponibilitaDettagli(char flag)
 {
-    ComandiDettagli(::DettagliDisponibili(flag, m_dettagliDisponibili));
+    // Something to say about the place at the date of birth makes the details available too.
+    ComandiDettagli(::DettagliDisponibili(flag, m_dettagliDisponibili) ||
+                    !m_righeNascita.isEmpty());
 }
 
 void TfrmMain::edtLuogoDiNascitaEnter()
