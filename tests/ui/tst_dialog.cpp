@@ -10,7 +10,6 @@
 
 namespace {
 
-const char *const Tipi[] = {"Warning", "Question", "Info", "Error", "Allegro", "Triste"};
 const char *const Immagini[] = {"imgWarning", "imgInformation", "imgConfirmation",
                                 "imgError",   "imgAllegro",     "imgTriste"};
 
