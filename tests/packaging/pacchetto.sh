@@ -3,9 +3,10 @@
 # the hardening of its executables, and the program unpacked from it into a temporary root
 # (dpkg -x) working from there.
 #
-#     pacchetto.sh <build folder>
+#     pacchetto.sh <build folder> [hardened: 1 (default) or 0]
 set -euo pipefail
 build=$1
+indurito=${2:-1}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -42,6 +43,7 @@ fi
 # protection is compiled in, but the C library's start files of Debian 12 lack its marks, so
 # no executable linked here can carry them: hardening-check is told not to ask.)
 for programma in velmora velmora-cli; do
+    [ "$indurito" = 1 ] || break
     binario=$tmp/radice/usr/bin/$programma
     if command -v hardening-check >/dev/null; then
         hardening-check --nocfprotection --quiet "$binario" || fallito=1
